@@ -1,0 +1,57 @@
+// The batch driver: lists the source files, takes each through its turn and
+// reports progress on the console.
+#include "driver/buildstrings.h"
+
+#include <vector>
+
+#include "console/console.h"
+#include "driver/listing.h"
+#include "source/parse.h"
+#include "source/source_file.h"
+#include "table/echo.h"
+#include "table/key_order.h"
+#include "table/string_table.h"
+
+namespace {
+
+void PrintWithName(const char* before, const std::string& name, const char* after) {
+  ConsoleWrite(before);
+  ConsoleWrite(name);
+  ConsoleWrite(after);
+}
+
+}  // namespace
+
+void ProcessSourceFile(const std::string& name) {
+  PrintWithName("Processing '", name, "'...\r\n");
+  std::vector<char16_t> text;
+  FILE* stream = OpenSourceFile(name);
+  if (!stream || !LoadSourceFile(stream, text)) {
+    PrintWithName("Could not open file '", name, "'\r\n");
+    return;
+  }
+  EntryList aEntries;
+  const char16_t* pFileBuffer = text.data();
+  ParseEntries(pFileBuffer, text.data() + text.size() - 1, aEntries);
+  SortEntries(aEntries);
+  EchoEntries(aEntries);
+  if (!WriteStringTable(name, aEntries))
+    PrintWithName("Could not write file 'b", name, "'\r\n");
+  ConsoleWrite("Done\r\n\r\n");
+}
+
+void ConvertSourceFiles() {
+  std::vector<std::string> FoundFiles;
+  if (!ListSourceFiles(FoundFiles))
+    ConsoleWrite("No string files in current directory\r\n");
+  for (const std::string& name : FoundFiles)
+    ProcessSourceFile(name);
+}
+
+int RunBuildStrings(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  ConvertSourceFiles();
+  ConsoleFlush();
+  return 0;
+}

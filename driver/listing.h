@@ -1,0 +1,11 @@
+// The directory search behind the batch: the names of the current directory
+// that match strings.* (ASCII case ignored).
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Appends the bare name of every matching entry, files and subdirectories
+// alike, each once, to `FoundFiles`, and closes the search. False when the
+// first search step fails: nothing matches or the directory cannot be read.
+bool ListSourceFiles(std::vector<std::string>& FoundFiles);

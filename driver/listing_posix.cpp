@@ -1,0 +1,44 @@
+// The search on POSIX: readdir over ".", names that begin with "strings."
+// in any letter case, yielded in key order as an NTFS folder would list them.
+#include "driver/listing.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+
+#include "table/key_order.h"
+
+namespace {
+
+bool MatchesPattern(const char* name) {
+  static const char kPrefix[] = "strings.";
+  for (size_t i = 0; kPrefix[i] != '\0'; ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 0x20);
+    if (c != kPrefix[i])
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ListSourceFiles(std::vector<std::string>& FoundFiles) {
+  DIR* dir = opendir(".");
+  if (!dir)
+    return false;
+  std::vector<std::string> names;
+  while (const dirent* c_file = readdir(dir)) {
+    if (MatchesPattern(c_file->d_name))
+      names.emplace_back(c_file->d_name);
+  }
+  closedir(dir);
+  // readdir's order depends on the file system; a fixed order keeps runs repeatable.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    int order = CompareKeys(a, b);
+    return order != 0 ? order < 0 : a < b;
+  });
+  FoundFiles.insert(FoundFiles.end(), names.begin(), names.end());
+  return !names.empty();
+}

@@ -1,0 +1,25 @@
+// The binary string table: "FCOL", the count, an offset table, the keys, a
+// filler byte when the keys end at an odd offset, and the values.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "table/entry.h"
+
+// Offsets are signed 32-bit file positions, so a table stays below this size.
+const uint64_t kStringTableSizeLimit = uint64_t(1) << 31;
+
+// Number of bytes of the table that holds `aEntries`.
+uint64_t StringTableSize(const EntryList& aEntries);
+
+// Writes the table's bytes to `out` in one forward pass, one write per string.
+// False when the stream reports an error.
+bool WriteStringTableTo(FILE* out, const EntryList& aEntries);
+
+// Writes "b" + `sourceName` in the current directory. The table goes to a
+// temporary file that replaces the target only once it is complete and
+// closed; on any failure the temporary file is removed, an older table stays
+// as it was, and the result is false.
+bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries);

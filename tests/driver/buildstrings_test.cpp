@@ -1,0 +1,223 @@
+// End to end: the built buildstrings run in scratch folders; console bytes,
+// table bytes and exit codes compared exactly.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "test_util.h"
+
+namespace {
+
+const std::string kTool = BUILDSTRINGS_PATH;
+
+// A value as the table holds it: its units and a zero unit.
+std::string TableValue(const std::u16string& value) {
+  return Utf16Bytes(value) + std::string(2, '\0');
+}
+
+// The key block's bytes for a key: the key and a zero byte.
+std::string TableKey(const std::string& key) {
+  return key + std::string(1, '\0');
+}
+
+const std::u16string kMenuSource =
+    u"; Menu texts\r\nSTR_MENU_START\r\nStart\r\n\r\n(menu) STR_QUIT\r\nQuit?\\nReally\r\n"
+    u"$\r\nSTR_LATER\r\n";
+
+TEST(BuildStringsTest, ConvertsTheMenuTexts) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kMenuSource));
+  RunResult run = RunProgram(kTool, {}, dir.path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "Processing 'strings.eng'...\r\r\n"
+            "MENU_START\r == 'Start\r'\r\r\n"
+            "QUIT\r == 'Quit?\r\nReally\r'\r\r\n"
+            "Done\r\r\n\r\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")),
+            Bytes({0x46, 0x43, 0x4F, 0x4C, 2, 0, 0, 0, 24, 0, 0, 0, 42, 0, 0, 0, 36, 0, 0, 0, 56, 0, 0, 0}) +
+                TableKey("MENU_START\r") + TableKey("QUIT\r") + TableValue(u"Start\r") +
+                TableValue(u"Quit?\nReally\r"));
+}
+
+TEST(BuildStringsTest, SortsBeforeWritingAndAddsTheFillerByte) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(u"STR_YES\nYes\nSTR_NO\nNo\n$\n"));
+  RunResult run = RunProgram(kTool, {}, dir.path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "Processing 'strings.eng'...\r\r\n"
+            "NO == 'No'\r\r\n"
+            "YES == 'Yes'\r\r\n"
+            "Done\r\r\n\r\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")),
+            Bytes({0x46, 0x43, 0x4F, 0x4C, 0x02, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00,
+                   0x20, 0x00, 0x00, 0x00, 0x1B, 0x00, 0x00, 0x00, 0x26, 0x00, 0x00, 0x00,
+                   0x4E, 0x4F, 0x00, 0x59, 0x45, 0x53, 0x00, 0xFF, 0x4E, 0x00, 0x6F, 0x00,
+                   0x00, 0x00, 0x59, 0x00, 0x65, 0x00, 0x73, 0x00, 0x00, 0x00}));
+}
+
+TEST(BuildStringsTest, HandlesEveryMatchInOrderAndSkipsWhatCannotBeOpened) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(u"STR_A\r\nA\r\n$\r\n"));
+  WriteFileBytes(dir.File("STRINGS.FRE"), SourceFileBytes(u"STR_A\r\n\u00C0\\t\r\n$\r\n"));
+  ASSERT_EQ(symlink("missing", dir.File("strings.ger").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.File("strings.old").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("strings.spa"), "");  // no text at all
+  WriteFileBytes(dir.File("bstrings.ita"), "an older table is no source");
+  WriteFileBytes(dir.File("notes.txt"), "");
+  RunResult run = RunProgram(kTool, {}, dir.path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "Processing 'strings.eng'...\r\r\n"
+            "A\r == 'A\r'\r\r\n"
+            "Done\r\r\n\r\r\n"
+            "Processing 'STRINGS.FRE'...\r\r\n"
+            "Unknown escape character 't' - ignoring\r\r\n."
+            "A\r == '\xC0\r'\r\r\n"
+            "Done\r\r\n\r\r\n"
+            "Processing 'strings.ger'...\r\r\n"
+            "Could not open file 'strings.ger'\r\r\n"
+            "Processing 'strings.old'...\r\r\n"
+            "Could not open file 'strings.old'\r\r\n"
+            "Processing 'strings.spa'...\r\r\n"
+            "Missing end line - stopping at end of file\r\r\n"
+            "Done\r\r\n\r\r\n");
+  EXPECT_EQ(ListDir(dir.path),
+            (std::vector<std::string>{"STRINGS.FRE", "bSTRINGS.FRE", "bstrings.eng", "bstrings.ita",
+                                      "bstrings.spa", "notes.txt", "strings.eng", "strings.ger",
+                                      "strings.old", "strings.spa"}));
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.spa")), Bytes({0x46, 0x43, 0x4F, 0x4C, 0, 0, 0, 0}));
+  EXPECT_EQ(ReadFileBytes(dir.File("bSTRINGS.FRE")),
+            Bytes({0x46, 0x43, 0x4F, 0x4C, 1, 0, 0, 0, 16, 0, 0, 0, 20, 0, 0, 0}) + TableKey("A\r") +
+                std::string(1, '\xFF') + TableValue(u"\u00C0\r"));
+
+  // A second run sees the same sources: the tables do not match strings.*.
+  RunResult again = RunProgram(kTool, {}, dir.path);
+  EXPECT_EQ(again.out, run.out);
+}
+
+TEST(BuildStringsTest, SpecialFilesAreSkippedWithoutBlocking) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo(dir.File("strings.fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.File("strings.dev").c_str()), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = dir.File("strings.sock");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  WriteFileBytes(dir.File("strings.txt"), SourceFileBytes(u"STR_OK\nok\n$\n"));
+  RunResult run = RunProgram(kTool, {}, dir.path);
+  close(sock);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "Processing 'strings.dev'...\r\r\n"
+            "Could not open file 'strings.dev'\r\r\n"
+            "Processing 'strings.fifo'...\r\r\n"
+            "Could not open file 'strings.fifo'\r\r\n"
+            "Processing 'strings.sock'...\r\r\n"
+            "Could not open file 'strings.sock'\r\r\n"
+            "Processing 'strings.txt'...\r\r\n"
+            "OK == 'ok'\r\r\n"
+            "Done\r\r\n\r\r\n");
+}
+
+TEST(BuildStringsTest, NoSourceFiles) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("bstrings.eng"), "table");
+  RunResult run = RunProgram(kTool, {"--help", "eng"}, dir.path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "No string files in current directory\r\r\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ListDir(dir.path), std::vector<std::string>{"bstrings.eng"});
+}
+
+TEST(BuildStringsTest, NamesAreNeverReadAsFormats) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.%s%n"), SourceFileBytes(u"STR_100%_%s\n%d%%\n$\n"));
+  RunResult run = RunProgram(kTool, {}, dir.path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "Processing 'strings.%s%n'...\r\r\n"
+            "100%_%s == '%d%%'\r\r\n"
+            "Done\r\r\n\r\r\n");
+  EXPECT_TRUE(PathExists(dir.File("bstrings.%s%n")));
+}
+
+TEST(BuildStringsTest, LongNamesAreTakenWhole) {
+  ScratchDir dir;
+  const std::string name = "strings." + std::string(246, 'n');  // the table's name has 255 characters
+  WriteFileBytes(dir.File(name), SourceFileBytes(u"STR_A\nB\n$\n"));
+  RunResult run = RunProgram(kTool, {}, dir.path);
+  EXPECT_EQ(run.out, "Processing '" + name + "'...\r\r\nA == 'B'\r\r\nDone\r\r\n\r\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("b" + name)).size(), 22u);
+  EXPECT_EQ(ListDir(dir.path), (std::vector<std::string>{"b" + name, name}));
+}
+
+TEST(BuildStringsTest, ATableThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(u"STR_A\nB\n$\n"));
+  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(u"STR_A\nB\n$\n"));
+  ASSERT_EQ(mkdir(dir.File("bstrings.eng").c_str(), 0755), 0);
+  RunResult run = RunProgram(kTool, {}, dir.path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "Processing 'strings.eng'...\r\r\n"
+            "A == 'B'\r\r\n"
+            "Could not write file 'bstrings.eng'\r\r\n"
+            "Done\r\r\n\r\r\n"
+            "Processing 'strings.fre'...\r\r\n"
+            "A == 'B'\r\r\n"
+            "Done\r\r\n\r\r\n");
+  EXPECT_EQ(ListDir(dir.path),
+            (std::vector<std::string>{"bstrings.eng", "bstrings.fre", "strings.eng", "strings.fre"}));
+  EXPECT_TRUE(ListDir(dir.File("bstrings.eng")).empty());
+}
+
+TEST(BuildStringsTest, AFullDiskKeepsTheOlderTable) {
+  ScratchDir dir;
+  if (mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=128k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << "); needs root";
+  std::u16string text;
+  for (int i = 0; i < 400; ++i)
+    text += u"STR_KEY_" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u"\n" +
+            std::u16string(60, u'v') + u"\n";
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(text + u"$\n"));
+  WriteFileBytes(dir.File("bstrings.eng"), "old table");
+  FillUpDisk(dir.File("filler"));
+  RunResult run = RunProgram(kTool, {}, dir.path);
+  std::string old = ReadFileBytes(dir.File("bstrings.eng"));
+  std::vector<std::string> names = ListDir(dir.path);
+  ASSERT_EQ(umount(dir.path.c_str()), 0);
+  EXPECT_EQ(run.status, 0);
+  const std::string tail = "Could not write file 'bstrings.eng'\r\r\nDone\r\r\n\r\r\n";
+  ASSERT_GE(run.out.size(), tail.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+  EXPECT_EQ(old, "old table");
+  EXPECT_EQ(names, (std::vector<std::string>{"bstrings.eng", "filler", "strings.eng"}));
+}
+
+TEST(BuildStringsTest, AReaderThatGoesAwayDoesNotStopTheRun) {
+  ScratchDir dir;
+  std::u16string text;
+  for (int i = 0; i < 3000; ++i)
+    text += u"STR_LINE\n" + std::u16string(50, u'x') + u"\n";
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(text + u"$\n"));  // echo of ~200 KB
+  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(u"STR_A\nB\n$\n"));
+  RunOptions options;
+  options.closedStdoutPipe = true;
+  RunResult run = RunProgram(kTool, {}, dir.path, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")).size(), 22u);
+}
+
+}  // namespace

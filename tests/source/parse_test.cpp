@@ -1,0 +1,148 @@
+// The line reader, the escapes and the walk over identifier and value lines.
+#include "source/parse.h"
+
+#include <gtest/gtest.h>
+
+#include "console_capture.h"
+#include "entry_printing.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string kMissingEndLine = "Missing end line - stopping at end of file\r\r\n";
+
+std::string UnknownEscape(const std::string& shown) {
+  return "Unknown escape character '" + shown + "' - ignoring\r\r\n.";
+}
+
+TEST(ReadLineTest, TakesEachLineUpToItsLineFeedAndNeverPastTheEnd) {
+  const std::u16string text = u"ab\r\n\ncd\0ef\ngh"s;
+  const char16_t* cursor = text.data();
+  const char16_t* end = text.data() + text.size();
+  std::u16string file_line = u"left over";
+  const std::u16string expected[] = {u"ab\r", u"", u"cd", u"gh"};
+  for (const std::u16string& line : expected) {
+    ASSERT_TRUE(ReadLine(cursor, end, file_line));
+    EXPECT_EQ(file_line, line);
+  }
+  EXPECT_EQ(cursor, end);
+  EXPECT_FALSE(ReadLine(cursor, end, file_line));
+  EXPECT_EQ(cursor, end);
+}
+
+struct UnescapeCase {
+  std::u16string line;
+  std::u16string value;
+  std::string console;
+};
+
+TEST(UnescapeStringTest, ResolvesKnownEscapesAndWarnsAboutTheRest) {
+  const UnescapeCase cases[] = {
+      {u"plain text", u"plain text", ""},
+      {u"a\\\\b", u"a\\b", ""},
+      {u"\\\\n", u"\\n", ""},  // an escaped backslash is not looked at again
+      {u"x\\ny\\rz", u"x\ny\rz", ""},
+      {u"\\N\\R", u"", UnknownEscape("N") + UnknownEscape("R")},
+      {u"a\\tb\\\"c\\7", u"abc", UnknownEscape("t") + UnknownEscape("\"") + UnknownEscape("7")},
+      {u"100\\%s", u"100s", UnknownEscape("%")},
+      {u"ab\\", u"ab", UnknownEscape("")},
+      {u"ab\\\r", u"ab", UnknownEscape("\r")},
+      {u"\\\u20AC!", u"!", UnknownEscape("?")},
+      {u"", u"", ""},
+  };
+  for (const UnescapeCase& c : cases) {
+    CapturedConsole out;
+    std::u16string file_line = c.line;
+    UnescapeString(file_line);
+    EXPECT_EQ(file_line, c.value);
+    EXPECT_EQ(out.Text(), c.console);
+  }
+}
+
+struct ParseCase {
+  const char* name;
+  std::u16string text;
+  EntryList entries;
+  std::string console;
+  std::u16string rest;  // the text after the cursor when parsing has returned
+};
+
+TEST(ParseEntriesTest, Cases) {
+  const ParseCase cases[] = {
+      {"menu texts with CR LF line ends",
+       u"; Menu texts\r\nSTR_MENU_START\r\nStart\r\n\r\n(menu) STR_QUIT\r\nQuit?\\nReally\r\n"
+       u"$\r\nSTR_LATER\r\n",
+       {{"MENU_START\r", u"Start\r"}, {"QUIT\r", u"Quit?\nReally\r"}},
+       "",
+       u"STR_LATER\r\n"},
+      {"the line after an identifier line is always its value",
+       u"STR_A\n$not an end\nSTR_B\nSTR_C is text\nSTR_D\n\n$\n",
+       {{"A", u"$not an end"}, {"B", u"STR_C is text"}, {"D", u""}},
+       "",
+       u""},
+      {"identifier lines: text before STR_ dropped, the rest kept whole",
+       u"xx STR_ONE STR_TWO  \nv\nSTR_\n\nSTR_\r\n\r\nstr_lower\nnot a value\n"
+       u" $ is no end line\nSTR_LAST\nlast\n$END\nSTR_AFTER\nafter\n",
+       {{"ONE STR_TWO  ", u"v"}, {"", u""}, {"\r", u"\r"}, {"LAST", u"last"}},
+       "",
+       u"STR_AFTER\nafter\n"},
+      {"a zero unit ends the line's content",
+       u"\0STR_HIDDEN\nSTR_AB\0CD\nval\0ue\nSTR_E\n\0x\n\0$\n$\n"s,
+       {{"AB", u"val"}, {"E", u""}},
+       "",
+       u""},
+      {"units above ASCII",
+       u"STR_CAF\u00C9\u0080\nNa\u00EFve \u20AC \xD83D\xDE00\n$\n",
+       {{"CAF\xC9\x80", u"Na\u00EFve \u20AC \xD83D\xDE00"}},
+       "",
+       u""},
+      {"an identifier unit above U+00FF",
+       u"STR_A\u4E2DB\u00FF\nv\n$\n",
+       {{"A?B\xFF", u"v"}},
+       "Identifier character U+4E2D written as '?'\r\r\n",
+       u""},
+      {"the same identifier twice",
+       u"STR_X\n1\nSTR_X\n2\n$\n",
+       {{"X", u"1"}, {"X", u"2"}},
+       "",
+       u""},
+      {"warnings in file order",
+       u"STR_A\na\\tb\nSTR_B\n\\%c\\\n$\n",
+       {{"A", u"ab"}, {"B", u"c"}},
+       UnknownEscape("t") + UnknownEscape("%") + UnknownEscape(""),
+       u""},
+      {"no end line", u"STR_A\nx\n", {{"A", u"x"}}, kMissingEndLine, u""},
+      {"a last value line without a line feed", u"STR_A\nx", {{"A", u"x"}}, kMissingEndLine, u""},
+      {"an identifier line last", u"STR_A\nx\nSTR_B", {{"A", u"x"}, {"B", u""}}, kMissingEndLine, u""},
+      {"an identifier line and a line feed last", u"STR_B\n", {{"B", u""}}, kMissingEndLine, u""},
+      {"a last end line without a line feed", u"STR_A\nx\n$", {{"A", u"x"}}, "", u""},
+      {"an empty text", u"", {}, kMissingEndLine, u""},
+      {"only ignored lines", u"; nothing here\n\n", {}, kMissingEndLine, u""},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturedConsole out;
+    EntryList aEntries;
+    const char16_t* cursor = c.text.data();
+    const char16_t* end = c.text.data() + c.text.size();
+    ParseEntries(cursor, end, aEntries);
+    EXPECT_EQ(aEntries, c.entries);
+    EXPECT_EQ(out.Text(), c.console);
+    EXPECT_EQ(std::u16string(cursor, end), c.rest);
+  }
+}
+
+TEST(ParseEntriesTest, LongLinesAndIdentifiersAreTakenWhole) {
+  const std::u16string identifier(100000, u'K');
+  const std::u16string value(300000, u'v');
+  const std::u16string text = u"STR_" + identifier + u"\r\n" + value + u"\r\n$\r\n";
+  EntryList aEntries;
+  const char16_t* cursor = text.data();
+  ParseEntries(cursor, text.data() + text.size(), aEntries);
+  ASSERT_EQ(aEntries.size(), 1u);
+  EXPECT_EQ(aEntries[0].key, std::string(100000, 'K') + "\r");
+  EXPECT_EQ(aEntries[0].value, value + u"\r");
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Key order: A..Z counted as a..z, bytes unsigned, the shorter key first.
+#include "table/key_order.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "entry_printing.h"
+
+namespace {
+
+TEST(KeyOrderTest, PairsInOrder) {
+  // Each pair: the first key comes strictly before the second.
+  const std::pair<std::string, std::string> ordered[] = {
+      {"", "A"},                  // the empty key comes first
+      {"MENU", "MENU_A"},         // a key comes before every longer key that begins with it
+      {"MENU\r", "MENU_A\r"},     // 0D is below every printable byte
+      {"MENU\tX\r", "MENU\r"},    // a tab is below 0D
+      {"Menu2", "MENU_A"},        // digits before the underscore
+      {"MENU_A", "menu_b"},       // the underscore before the letters
+      {"[", "a"},                 // 5B..60 come before all letters
+      {"`", "A"},
+      {"Z", "{"},                 // the letters before 7B..7F
+      {"z", "\x80"},              // bytes from 80 on are unsigned and last
+      {"\xC9", "\xE9"},           // no case mapping outside A..Z
+      {"E\xFF", "e\xFF" "a"},
+  };
+  for (const auto& pair : ordered) {
+    Entry a{pair.first, u""};
+    Entry b{pair.second, u""};
+    EXPECT_TRUE(EntryLess()(a, b)) << pair.first << " < " << pair.second;
+    EXPECT_FALSE(EntryLess()(b, a)) << pair.second << " < " << pair.first;
+  }
+}
+
+TEST(KeyOrderTest, KeysThatDifferOnlyInTheCaseOfAToZAreEqual) {
+  const std::pair<std::string, std::string> equal[] = {
+      {"MENU", "menu"}, {"abc_XYZ\r", "ABC_xyz\r"}, {"", ""}, {"\xC9", "\xC9"}};
+  for (const auto& pair : equal) {
+    Entry a{pair.first, u"1"};
+    Entry b{pair.second, u"2"};
+    EXPECT_FALSE(EntryLess()(a, b));
+    EXPECT_FALSE(EntryLess()(b, a));
+  }
+}
+
+TEST(SortEntriesTest, PutsTheListIntoKeyOrder) {
+  EntryList aEntries = {
+      {"MENU_A", u"1"}, {"Menu2", u"2"}, {"MENUA", u"3"}, {"menu_b", u"4"}, {"MENU", u"5"}};
+  SortEntries(aEntries);
+  EXPECT_EQ(aEntries, (EntryList{{"MENU", u"5"},
+                                 {"Menu2", u"2"},
+                                 {"MENU_A", u"1"},
+                                 {"menu_b", u"4"},
+                                 {"MENUA", u"3"}}));
+
+  EntryList empty;
+  SortEntries(empty);
+  EXPECT_TRUE(empty.empty());
+}
+
+// The fold of a key, for the reference order below.
+std::string Folded(const std::string& key) {
+  std::string folded = key;
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 0x20);
+  }
+  return folded;
+}
+
+TEST(SortEntriesTest, KeepsEveryEntryAndMatchesAReferenceOrder) {
+  std::mt19937 random(20261220);
+  const char alphabet[] = {'a', 'A', 'b', 'B', '_', '0', '\r', '\t', '[', '\x80', '\xE9', '\xC9'};
+  EntryList aEntries;
+  for (int i = 0; i < 3000; ++i) {
+    std::string key(random() % 6, ' ');
+    for (char& c : key)
+      c = alphabet[random() % sizeof alphabet];
+    aEntries.push_back({key, std::u16string(1, static_cast<char16_t>(u'A' + i % 26))});
+  }
+  EntryList sorted = aEntries;
+  SortEntries(sorted);
+
+  // Same entries, keys and values kept together.
+  auto byKeyAndValue = [](const Entry& a, const Entry& b) {
+    return a.key != b.key ? a.key < b.key : a.value < b.value;
+  };
+  EntryList a = aEntries;
+  EntryList b = sorted;
+  std::sort(a.begin(), a.end(), byKeyAndValue);
+  std::sort(b.begin(), b.end(), byKeyAndValue);
+  EXPECT_EQ(a, b);
+
+  // Order: folded keys compared as unsigned bytes.
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    std::string earlier = Folded(sorted[i - 1].key);
+    std::string later = Folded(sorted[i].key);
+    EXPECT_FALSE(std::lexicographical_compare(
+        later.begin(), later.end(), earlier.begin(), earlier.end(),
+        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); }))
+        << i;
+  }
+}
+
+}  // namespace

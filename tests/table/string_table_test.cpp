@@ -1,0 +1,145 @@
+// The table format byte for byte, and the safe replacement of the table file.
+#include "table/string_table.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "test_util.h"
+
+namespace {
+
+std::string TableBytes(const EntryList& aEntries) {
+  FILE* stream = std::tmpfile();
+  EXPECT_TRUE(WriteStringTableTo(stream, aEntries));
+  std::string bytes;
+  std::rewind(stream);
+  for (int c; (c = std::fgetc(stream)) != EOF;)
+    bytes.push_back(static_cast<char>(c));
+  std::fclose(stream);
+  return bytes;
+}
+
+struct TableCase {
+  const char* name;
+  EntryList entries;
+  std::string bytes;
+};
+
+TEST(WriteStringTableToTest, WritesTheFormatByteForByte) {
+  const TableCase cases[] = {
+      {"no entries", {}, Bytes({0x46, 0x43, 0x4F, 0x4C, 0, 0, 0, 0})},
+      {"one entry, keys end at an even offset",
+       {{"A", u"B"}},
+       Bytes({0x46, 0x43, 0x4F, 0x4C, 1, 0, 0, 0, 16, 0, 0, 0, 18, 0, 0, 0,  //
+              'A', 0, 'B', 0, 0, 0})},
+      {"keys end at an odd offset: the filler byte",
+       {{"NO", u"No"}, {"YES", u"Yes"}},
+       Bytes({0x46, 0x43, 0x4F, 0x4C, 2, 0, 0, 0,  //
+              24, 0, 0, 0, 32, 0, 0, 0, 27, 0, 0, 0, 38, 0, 0, 0,  //
+              'N', 'O', 0, 'Y', 'E', 'S', 0, 0xFF,  //
+              'N', 0, 'o', 0, 0, 0, 'Y', 0, 'e', 0, 's', 0, 0, 0})},
+      {"keys end at an even offset: no filler byte",
+       {{"NO", u"No"}, {"YE", u"Yes"}},
+       Bytes({0x46, 0x43, 0x4F, 0x4C, 2, 0, 0, 0,  //
+              24, 0, 0, 0, 30, 0, 0, 0, 27, 0, 0, 0, 36, 0, 0, 0,  //
+              'N', 'O', 0, 'Y', 'E', 0,  //
+              'N', 0, 'o', 0, 0, 0, 'Y', 0, 'e', 0, 's', 0, 0, 0})},
+      {"empty strings, equal keys and units written unchanged",
+       {{"", u""}, {"K\xE9", u"\uFFFF\u0100"}, {"k\xE9", u"\xD83D\r"}},
+       Bytes({0x46, 0x43, 0x4F, 0x4C, 3, 0, 0, 0,  //
+              32, 0, 0, 0, 40, 0, 0, 0, 33, 0, 0, 0, 42, 0, 0, 0, 36, 0, 0, 0, 48, 0, 0, 0,  //
+              0, 'K', 0xE9, 0, 'k', 0xE9, 0, 0xFF,  //
+              0, 0, 0xFF, 0xFF, 0x00, 0x01, 0, 0, 0x3D, 0xD8, 0x0D, 0, 0, 0})},
+  };
+  for (const TableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TableBytes(c.entries), c.bytes);
+    EXPECT_EQ(StringTableSize(c.entries), c.bytes.size());
+  }
+}
+
+TEST(WriteStringTableToTest, AFailingStreamIsReported) {
+  FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  EXPECT_FALSE(WriteStringTableTo(full, {{"A", u"B"}}));
+  std::fclose(full);
+}
+
+// Runs each test in a scratch folder, since tables are written to the current directory.
+class WriteStringTableTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char* cwd = getcwd(nullptr, 0);
+    previous_ = cwd;
+    free(cwd);
+    ASSERT_EQ(chdir(dir_.path.c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(previous_.c_str()), 0); }
+
+  ScratchDir dir_;
+  std::string previous_;
+};
+
+const EntryList kEntries = {{"NO", u"No"}, {"YES", u"Yes"}};
+
+TEST_F(WriteStringTableTest, ReplacesAnOlderLongerTableWhole) {
+  WriteFileBytes("bstrings.eng", std::string(1000, 'x'));
+  EXPECT_TRUE(WriteStringTable("strings.eng", kEntries));
+  EXPECT_EQ(ReadFileBytes("bstrings.eng"), TableBytes(kEntries));
+  EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
+}
+
+TEST_F(WriteStringTableTest, ADirectoryOfThatNameStaysAndNothingIsLeftBehind) {
+  ASSERT_EQ(mkdir("bstrings.eng", 0755), 0);
+  EXPECT_FALSE(WriteStringTable("strings.eng", kEntries));
+  EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
+  EXPECT_TRUE(ListDir("bstrings.eng").empty());
+}
+
+TEST_F(WriteStringTableTest, AReadOnlyTableStaysAsItWas) {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root may write read-only files";
+  WriteFileBytes("bstrings.eng", "old");
+  ASSERT_EQ(chmod("bstrings.eng", 0444), 0);
+  EXPECT_FALSE(WriteStringTable("strings.eng", kEntries));
+  EXPECT_EQ(ReadFileBytes("bstrings.eng"), "old");
+  EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
+}
+
+TEST_F(WriteStringTableTest, ATableOfTwoGibibytesIsRefusedBeforeAnythingIsWritten) {
+  // 8 + 8 + 2 + 2 * (2^30 - 8) bytes: 2^31 + 2, past the reach of 32-bit offsets.
+  EntryList huge(1);
+  huge[0].key = "A";
+  huge[0].value.resize((size_t(1) << 30) - 9, u'x');
+  ASSERT_GE(StringTableSize(huge), kStringTableSizeLimit);
+  EXPECT_FALSE(WriteStringTable("strings.eng", huge));
+  EXPECT_TRUE(ListDir(".").empty());
+}
+
+TEST_F(WriteStringTableTest, AFullDiskKeepsTheOlderTable) {
+  ASSERT_EQ(mkdir("small", 0755), 0);
+  if (mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << "); needs root";
+  ASSERT_EQ(chdir("small"), 0);
+  WriteFileBytes("bstrings.eng", "old table");
+  FillUpDisk("filler");
+  EntryList many;
+  for (int i = 0; i < 500; ++i)
+    many.push_back({"KEY_" + std::to_string(i), std::u16string(40, u'v')});
+  bool written = WriteStringTable("strings.eng", many);
+  std::string old = ReadFileBytes("bstrings.eng");
+  std::vector<std::string> names = ListDir(".");
+  ASSERT_EQ(chdir(".."), 0);
+  ASSERT_EQ(umount("small"), 0);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(old, "old table");
+  EXPECT_EQ(names, (std::vector<std::string>{"bstrings.eng", "filler"}));
+}
+
+}  // namespace
