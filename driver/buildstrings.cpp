@@ -1,11 +1,13 @@
 // The batch driver: lists the source files, takes each through its turn and
-// reports progress on the console.
+// reports progress on the console, then hands the first argument to the
+// language switch.
 #include "driver/buildstrings.h"
 
 #include <vector>
 
 #include "console/console.h"
 #include "driver/listing.h"
+#include "notify/language_switch.h"
 #include "source/parse.h"
 #include "source/source_file.h"
 #include "table/echo.h"
@@ -49,9 +51,11 @@ void ConvertSourceFiles() {
 }
 
 int RunBuildStrings(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
   ConvertSourceFiles();
   ConsoleFlush();
-  return 0;
+  // Every table is written and closed by now, so the game loads complete
+  // tables. Arguments after the first are never read.
+  if (argc < 2)
+    return 0;
+  return SwitchGameLanguage(argv[1]);
 }

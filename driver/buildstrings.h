@@ -10,5 +10,7 @@ void ProcessSourceFile(const std::string& name);
 // its turn, in the order of the listing.
 void ConvertSourceFiles();
 
-// The whole run behind main: the batch, then the hand-over of the first argument.
+// The whole run behind main: the batch, then the hand-over of the first
+// argument, when there is one, to SwitchGameLanguage, whose result (0 or -1)
+// it returns; without an argument the result is 0.
 int RunBuildStrings(int argc, char** argv);

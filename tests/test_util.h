@@ -38,12 +38,64 @@ struct RunResult {
 struct RunOptions {
   std::vector<std::string> env;  // NAME=value pairs added to the environment
   bool closedStdoutPipe = false;  // standard output is a pipe whose reader is gone
+  // StartProgram only: a new pseudo-terminal becomes its controlling terminal
+  // (standard input and output stay as they are), read and typed on by the test.
+  bool controllingTerminal = false;
 };
 
 // Runs `program` with `args` in `dir`, in a session of its own (no
 // controlling terminal), standard input from /dev/null, and collects its output.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, const RunOptions& options = RunOptions());
+
+struct BackgroundProgram;
+
+// Starts `program` as RunProgram does (its own session, standard input from
+// /dev/null, in `dir`) and returns without waiting for it.
+void StartProgram(BackgroundProgram& running, const std::string& program,
+                  const std::vector<std::string>& args, const std::string& dir,
+                  const RunOptions& options = RunOptions());
+
+// Reads the program's output until its standard output holds `text`, the
+// program closes its output, or `seconds` have passed. True when `text` came.
+bool WaitForOutput(BackgroundProgram& running, const std::string& text, int seconds);
+
+// The same for what it wrote on its controlling terminal.
+bool WaitForTerminal(BackgroundProgram& running, const std::string& text, int seconds);
+
+// Types `text` on its controlling terminal.
+void TypeOnTerminal(BackgroundProgram& running, const std::string& text);
+
+// True once the program has ended; its exit status is then in `status`.
+bool HasEnded(BackgroundProgram& running);
+
+// Waits for the program to end (SIGKILL when it has not after `seconds`),
+// reads the rest of its output and returns its exit status: 0..255, or 128 + signal.
+int WaitForEnd(BackgroundProgram& running, int seconds);
+
+// Sends SIGTERM, then as WaitForEnd with 10 s.
+int StopProgram(BackgroundProgram& running);
+
+// A program running in the background while a test goes on; stopped, if it
+// still runs, when the test ends.
+struct BackgroundProgram {
+  BackgroundProgram() = default;
+  ~BackgroundProgram() {
+    if (pid > 0 || outFd >= 0 || errFd >= 0 || terminalFd >= 0)
+      StopProgram(*this);
+  }
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+  int pid = -1;
+  int outFd = -1;
+  int errFd = -1;
+  int terminalFd = -1;  // the master side of its controlling terminal, if it has one
+  int terminalHoldFd = -1;
+  int status = -1;      // its exit status once it has ended
+  std::string out;      // what it wrote so far
+  std::string err;
+  std::string terminal;
+};
 
 // A folder that a test owns and removes when it ends.
 struct ScratchDir {

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,10 +84,12 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
-}  // namespace
-
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& dir, const RunOptions& options) {
+// Starts `program` in a session of its own with its output on two new pipes,
+// whose read ends go to `outFd` and `errFd` (-1 for a closed stdout pipe).
+// With `terminalName`, that pseudo-terminal becomes its controlling terminal.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::string& dir, const RunOptions& options, int& outFd, int& errFd,
+            const char* terminalName = nullptr) {
   int outPipe[2];
   int errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
@@ -100,6 +103,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     throw std::runtime_error("fork failed");
   if (pid == 0) {
     setsid();
+    if (terminalName && open(terminalName, O_RDWR | O_CLOEXEC) < 0)  // the session's first terminal
+      _exit(125);
     signal(SIGPIPE, SIG_DFL);
     int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
@@ -119,11 +124,161 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   }
   close(outPipe[1]);
   close(errPipe[1]);
-  RunResult result;
-  Drain(outPipe[0], errPipe[0], result.out, result.err);
+  outFd = outPipe[0];
+  errFd = errPipe[0];
+  return pid;
+}
+
+int WaitForExit(pid_t pid, int flags) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pid_t ended;
+  while ((ended = waitpid(pid, &status, flags)) < 0 && errno == EINTR) {
   }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (ended <= 0)
+    return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+long long NowMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Reads what is there on the program's pipes and terminal, waiting at most
+// `milliseconds`; one at its end is closed. False when all are closed.
+bool ReadSome(BackgroundProgram& running, int milliseconds) {
+  int* owners[3] = {&running.outFd, &running.errFd, &running.terminalFd};
+  std::string* sinks[3] = {&running.out, &running.err, &running.terminal};
+  pollfd fds[3];
+  int watched = 0;
+  for (int i = 0; i < 3; ++i) {
+    fds[i] = {*owners[i], POLLIN, 0};
+    watched += *owners[i] >= 0;
+  }
+  if (watched == 0)
+    return false;
+  if (poll(fds, 3, milliseconds) <= 0)
+    return true;
+  for (int i = 0; i < 3; ++i) {
+    if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+      continue;
+    char buffer[65536];
+    ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+    if (got > 0) {
+      sinks[i]->append(buffer, static_cast<size_t>(got));
+    } else if (got == 0 || errno != EINTR) {  // a terminal's master reads EIO once all is closed
+      close(fds[i].fd);
+      *owners[i] = -1;
+    }
+  }
+  return true;
+}
+
+// Reads until `sink` holds `text`, everything is closed, or `seconds` pass.
+bool WaitFor(BackgroundProgram& running, const std::string& sink, const std::string& text,
+             int seconds) {
+  const long long deadline = NowMilliseconds() + 1000LL * seconds;
+  for (;;) {
+    if (sink.find(text) != std::string::npos)
+      return true;
+    long long left = deadline - NowMilliseconds();
+    if (left <= 0 || !ReadSome(running, static_cast<int>(left)))
+      return false;
+  }
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& dir, const RunOptions& options) {
+  RunResult result;
+  int outFd;
+  int errFd;
+  pid_t pid = Spawn(program, args, dir, options, outFd, errFd);
+  Drain(outFd, errFd, result.out, result.err);
+  result.status = WaitForExit(pid, 0);
   return result;
+}
+
+void StartProgram(BackgroundProgram& running, const std::string& program,
+                  const std::vector<std::string>& args, const std::string& dir,
+                  const RunOptions& options) {
+  running.out.clear();
+  running.err.clear();
+  running.terminal.clear();
+  std::string terminalName;
+  if (options.controllingTerminal) {
+    running.terminalFd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (running.terminalFd < 0 || grantpt(running.terminalFd) != 0 ||
+        unlockpt(running.terminalFd) != 0 || !ptsname(running.terminalFd))
+      throw std::runtime_error("no pseudo-terminal");
+    terminalName = ptsname(running.terminalFd);
+    // Held open until the program ends: a master whose other side nobody has
+    // open reads as hung up, before the program has opened it too.
+    running.terminalHoldFd = open(terminalName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  running.pid = Spawn(program, args, dir, options, running.outFd, running.errFd,
+                      options.controllingTerminal ? terminalName.c_str() : nullptr);
+}
+
+bool WaitForOutput(BackgroundProgram& running, const std::string& text, int seconds) {
+  return WaitFor(running, running.out, text, seconds);
+}
+
+bool WaitForTerminal(BackgroundProgram& running, const std::string& text, int seconds) {
+  return WaitFor(running, running.terminal, text, seconds);
+}
+
+void TypeOnTerminal(BackgroundProgram& running, const std::string& text) {
+  if (running.terminalFd < 0 || write(running.terminalFd, text.data(), text.size()) < 0)
+    throw std::runtime_error("cannot type on the terminal");
+}
+
+bool HasEnded(BackgroundProgram& running) {
+  if (running.pid <= 0)
+    return true;
+  int status = WaitForExit(running.pid, WNOHANG);
+  if (status < 0)
+    return false;
+  running.status = status;
+  running.pid = -1;
+  return true;
+}
+
+int WaitForEnd(BackgroundProgram& running, int seconds) {
+  const long long deadline = NowMilliseconds() + 1000LL * seconds;
+  while (!HasEnded(running)) {
+    if (NowMilliseconds() >= deadline) {
+      kill(running.pid, SIGKILL);
+      running.status = WaitForExit(running.pid, 0);
+      running.pid = -1;
+      break;
+    }
+    if (!ReadSome(running, 50))
+      usleep(10000);
+  }
+  if (running.terminalHoldFd >= 0)
+    close(running.terminalHoldFd);
+  running.terminalHoldFd = -1;
+  // The rest of what it wrote; a pipe that a child of it still holds open is left.
+  while (running.outFd >= 0 || running.errFd >= 0 || running.terminalFd >= 0) {
+    pollfd fds[3] = {{running.outFd, POLLIN, 0}, {running.errFd, POLLIN, 0},
+                     {running.terminalFd, POLLIN, 0}};
+    if (poll(fds, 3, 100) <= 0)
+      break;
+    ReadSome(running, 0);
+  }
+  for (int* fd : {&running.outFd, &running.errFd, &running.terminalFd}) {
+    if (*fd >= 0)
+      close(*fd);
+    *fd = -1;
+  }
+  return running.status;
+}
+
+int StopProgram(BackgroundProgram& running) {
+  if (running.pid > 0)
+    kill(running.pid, SIGTERM);
+  return WaitForEnd(running, 10);
 }

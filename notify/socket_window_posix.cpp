@@ -1,0 +1,170 @@
+// The window directory, its checks, the peer check and the request format of
+// POSIX top-level windows.
+#include "notify/socket_window.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void PutLittleEndian(unsigned char* at, uint64_t value, int size) {
+  for (int i = 0; i < size; ++i)
+    at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+uint64_t GetLittleEndian(const unsigned char* at, int size) {
+  uint64_t value = 0;
+  for (int i = 0; i < size; ++i)
+    value |= uint64_t(at[i]) << (8 * i);
+  return value;
+}
+
+std::string OctalMode(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+long long MonotonicMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+void EncodeWindowRequest(const WindowRequest& request, unsigned char bytes[kWindowRequestSize]) {
+  PutLittleEndian(bytes, request.message, 4);
+  PutLittleEndian(bytes + 4, 0, 4);
+  PutLittleEndian(bytes + 8, request.wordParam, 8);
+  PutLittleEndian(bytes + 16, static_cast<uint64_t>(request.longParam), 8);
+}
+
+WindowRequest DecodeWindowRequest(const unsigned char bytes[kWindowRequestSize]) {
+  WindowRequest request;
+  request.message = static_cast<uint32_t>(GetLittleEndian(bytes, 4));
+  request.wordParam = GetLittleEndian(bytes + 8, 8);
+  request.longParam = static_cast<int64_t>(GetLittleEndian(bytes + 16, 8));
+  return request;
+}
+
+void EncodeWindowReply(int64_t result, unsigned char bytes[kWindowReplySize]) {
+  PutLittleEndian(bytes, static_cast<uint64_t>(result), 8);
+}
+
+std::string WindowDirectoryPath() {
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/')
+    return std::string(runtime) + "/winmsg";
+  return "/tmp/winmsg-" + std::to_string(geteuid());
+}
+
+bool CheckWindowDirectory(const std::string& path, std::string& error) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) {
+    error = "cannot examine " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    error = path + " is a symbolic link";
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    error = path + " is not a directory";
+    return false;
+  }
+  if (info.st_uid != geteuid()) {
+    error = path + " belongs to user " + std::to_string(info.st_uid);
+    return false;
+  }
+  if ((info.st_mode & 077) != 0) {
+    error = path + " is open to group or others (mode " + OctalMode(info.st_mode) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool MakeWindowDirectory(const std::string& path, std::string& error) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return CheckWindowDirectory(path, error);
+}
+
+bool WindowAddress(const std::string& directory, const char* className, sockaddr_un& address) {
+  const std::string path = directory + "/" + className;
+  if (path.size() >= sizeof address.sun_path)
+    return false;
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+bool PeerIsCurrentUser(int fd) {
+#if defined(SO_PEERCRED)
+  ucred credentials;
+  socklen_t length = sizeof credentials;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+      length != sizeof credentials)
+    return false;
+  return credentials.uid == geteuid();
+#else
+  uid_t uid;
+  gid_t gid;
+  if (getpeereid(fd, &uid, &gid) != 0)
+    return false;
+  return uid == geteuid();
+#endif
+}
+
+bool SendAll(int fd, const unsigned char* bytes, size_t size) {
+#if defined(MSG_NOSIGNAL)
+  const int flags = MSG_NOSIGNAL;
+#else
+  const int flags = 0;  // both programs ignore SIGPIPE, so EPIPE comes back instead
+#endif
+  while (size > 0) {
+    ssize_t sent = send(fd, bytes, size, flags);
+    if (sent < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    bytes += sent;
+    size -= static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+size_t ReceiveAll(int fd, unsigned char* bytes, size_t size, int timeoutMilliseconds) {
+  const long long deadline = MonotonicMilliseconds() + timeoutMilliseconds;
+  size_t got = 0;
+  while (got < size) {
+    long long left = deadline - MonotonicMilliseconds();
+    if (left <= 0)
+      break;
+    pollfd ready = {fd, POLLIN, 0};
+    int polled = poll(&ready, 1, static_cast<int>(left));
+    if (polled < 0 && errno == EINTR)
+      continue;
+    if (polled <= 0)
+      break;
+    ssize_t received = recv(fd, bytes + got, size - got, 0);
+    if (received < 0 && errno == EINTR)
+      continue;
+    if (received <= 0)
+      break;
+    got += static_cast<size_t>(received);
+  }
+  return got;
+}

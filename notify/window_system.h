@@ -1,0 +1,27 @@
+// The window system as the language switch uses it: find a top-level window
+// by its class, send it a message and wait for it to be handled, show a message box.
+#pragma once
+
+#include <cstdint>
+
+// A found window: an HWND on Windows, a connected socket on POSIX.
+struct WindowHandle {
+  bool found = false;
+  std::intptr_t id = 0;
+};
+
+// The current user's top-level window of class `className`, whatever its
+// title; `found` is false when there is none.
+WindowHandle FindTopLevelWindow(const char* className);
+
+// Sends `message` with its two parameters to `window` and returns once the
+// window has handled it, or after at most 10 seconds. The answer is not read.
+void SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wordParam,
+                       int64_t longParam);
+
+// Gives back what FindTopLevelWindow took for `window`.
+void ReleaseWindow(WindowHandle window);
+
+// A modal box with `text`, `caption` and one OK button (`style` 0), without an
+// owner window; returns when the user has closed it.
+void ShowMessageBox(const char* text, const char* caption, unsigned style);

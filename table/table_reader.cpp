@@ -1,0 +1,105 @@
+// ReadStringTable: checks the header and every offset against the bytes
+// before it copies a string, so no input leads it outside them.
+#include "table/table_reader.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+const char kMagic[4] = {'F', 'C', 'O', 'L'};
+
+uint32_t GetUint32(const unsigned char* at) {
+  return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+std::string EntryError(size_t index, const std::string& what) {
+  return "entry " + std::to_string(index) + ": " + what;
+}
+
+// The key at `offset`: the bytes up to the next zero byte, which must lie within the table.
+bool ReadKey(const unsigned char* table, size_t size, uint32_t offset, std::string& key) {
+  const void* end = std::memchr(table + offset, 0, size - offset);
+  if (!end)
+    return false;
+  key.assign(reinterpret_cast<const char*>(table) + offset,
+             static_cast<const unsigned char*>(end) - (table + offset));
+  return true;
+}
+
+// The value at the even `offset`: the units up to the next zero unit, which
+// must lie whole within the table.
+bool ReadValue(const unsigned char* table, size_t size, uint32_t offset, std::u16string& value) {
+  for (size_t at = offset; at + 2 <= size; at += 2) {
+    if (table[at] == 0 && table[at + 1] == 0) {
+      size_t units = (at - offset) / 2;
+      value.resize(units);
+      std::memcpy(&value[0], table + offset, 2 * units);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Fail(std::string& error, const std::string& reason, EntryList& entries) {
+  error = reason;
+  entries.clear();
+  return false;
+}
+
+}  // namespace
+
+bool ReadStringTable(const char* bytes, size_t size, EntryList& entries, std::string& error) {
+  entries.clear();
+  const unsigned char* table = reinterpret_cast<const unsigned char*>(bytes);
+  if (size < 8)
+    return Fail(error, "too short for a table header (" + std::to_string(size) + " bytes)",
+                entries);
+  if (std::memcmp(table, kMagic, sizeof kMagic) != 0)
+    return Fail(error, "not a string table (bad magic)", entries);
+  const uint32_t count = GetUint32(table + 4);
+  const uint64_t headSize = 8 + 8 * uint64_t(count);
+  if (headSize > size)
+    return Fail(error, "entry count " + std::to_string(count) + " goes beyond the end of the file",
+                entries);
+  // Strings of a valid table do not share bytes, so together they fit into
+  // what follows the offset table; checking that keeps a table whose offsets
+  // all point at one long string from taking time and memory beyond measure.
+  const uint64_t stringRoom = size - headSize;
+  uint64_t stringBytes = 0;
+  entries.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t keyOffset = GetUint32(table + 8 + 8 * i);
+    const uint32_t valueOffset = GetUint32(table + 12 + 8 * i);
+    if (keyOffset >= size)
+      return Fail(error, EntryError(i, "key offset " + std::to_string(keyOffset) +
+                                           " is beyond the end of the file"),
+                  entries);
+    if (keyOffset < headSize)
+      return Fail(error, EntryError(i, "key offset " + std::to_string(keyOffset) +
+                                           " points into the header"),
+                  entries);
+    if (!ReadKey(table, size, keyOffset, entries[i].key))
+      return Fail(error, EntryError(i, "key has no terminator"), entries);
+    stringBytes += entries[i].key.size() + 1;
+    if (stringBytes > stringRoom)
+      return Fail(error, EntryError(i, "strings overlap"), entries);
+    if (valueOffset & 1)
+      return Fail(error, EntryError(i, "value offset " + std::to_string(valueOffset) + " is odd"),
+                  entries);
+    if (valueOffset >= size)
+      return Fail(error, EntryError(i, "value offset " + std::to_string(valueOffset) +
+                                           " is beyond the end of the file"),
+                  entries);
+    if (valueOffset < headSize)
+      return Fail(error, EntryError(i, "value offset " + std::to_string(valueOffset) +
+                                           " points into the header"),
+                  entries);
+    if (!ReadValue(table, size, valueOffset, entries[i].value))
+      return Fail(error, EntryError(i, "value has no terminator"), entries);
+    stringBytes += 2 * (entries[i].value.size() + 1);
+    if (stringBytes > stringRoom)
+      return Fail(error, EntryError(i, "strings overlap"), entries);
+  }
+  return true;
+}

@@ -1,0 +1,238 @@
+// The language switch end to end: buildstrings and the stand-in game run in
+// one folder with a private window directory.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "test_util.h"
+#include "tools/game_process.h"
+
+namespace {
+
+const std::string kTool = BUILDSTRINGS_PATH;
+const std::string kMessageBoxLine = "Error: Dravex window not found! Is it not running?\n";
+
+// Three languages with 1, 2 and 3 strings, and the console bytes of their conversion.
+void WriteSources(const ScratchDir& folder) {
+  WriteFileBytes(folder.File("strings.eng"), SourceFileBytes(u"STR_QUIT\nQuit\n$\n"));
+  WriteFileBytes(folder.File("strings.fre"), SourceFileBytes(u"STR_QUIT\nQuitter\nSTR_YES\nOui\n$\n"));
+  WriteFileBytes(folder.File("strings.spa"),
+                 SourceFileBytes(u"STR_QUIT\nSalir\nSTR_YES\nS\u00ED\nSTR_NO\nNo\n$\n"));
+}
+
+const std::string kConversion =
+    "Processing 'strings.eng'...\r\r\n"
+    "QUIT == 'Quit'\r\r\n"
+    "Done\r\r\n\r\r\n"
+    "Processing 'strings.fre'...\r\r\n"
+    "QUIT == 'Quitter'\r\r\n"
+    "YES == 'Oui'\r\r\n"
+    "Done\r\r\n\r\r\n"
+    "Processing 'strings.spa'...\r\r\n"
+    "NO == 'No'\r\r\n"
+    "QUIT == 'Salir'\r\r\n"
+    "YES == 'S\xED'\r\r\n"
+    "Done\r\r\n\r\r\n";
+
+const std::vector<std::string> kAllFiles = {"bstrings.eng", "bstrings.fre", "bstrings.spa",
+                                            "strings.eng",  "strings.fre",  "strings.spa"};
+
+TEST(LanguageSwitchEndToEndTest, TheRunningGameLoadsTheNewTable) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  WriteSources(folder);
+  // An older table of one string: the game must see the new one of three.
+  WriteFileBytes(folder.File("bstrings.spa"),
+                 Bytes({0x46, 0x43, 0x4F, 0x4C, 1, 0, 0, 0, 16, 0, 0, 0, 18, 0, 0, 0, 'A', 0, 'B', 0, 0, 0}));
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path, runtime.path)) << game.out << game.err;
+
+  RunResult run = RunProgram(kTool, {"spa"}, folder.path, WithRuntimeDir(runtime.path));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kConversion);
+  EXPECT_EQ(run.err, "");
+  // The tool returns once the game has handled the message, so its line is there.
+  EXPECT_TRUE(WaitForOutput(game, "Switched to spa: 3 strings\n", 10)) << game.out;
+  EXPECT_EQ(StopProgram(game), 0);
+  EXPECT_EQ(game.out, kGameReadyLine + "Switched to spa: 3 strings\n" + kGameClosedLine);
+  EXPECT_EQ(game.err, "");
+}
+
+TEST(LanguageSwitchEndToEndTest, OnlyTheFirstArgumentCountsAndOnlyACode) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  WriteSources(folder);
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path, runtime.path)) << game.out << game.err;
+  struct Case {
+    std::vector<std::string> args;
+    std::string gameLine;  // empty: no message reaches the game
+  };
+  const Case cases[] = {
+      {{"FrE", "spa"}, "Switched to fre: 2 strings\n"},
+      {{"ENG"}, "Switched to eng: 1 strings\n"},
+      {{}, ""},
+      {{"english", "eng"}, ""},
+      {{"spa "}, ""},
+      {{""}, ""},
+      {{"spa"}, "Switched to spa: 3 strings\n"},
+  };
+  std::string expected = kGameReadyLine;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    RunResult run = RunProgram(kTool, c.args, folder.path, WithRuntimeDir(runtime.path));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kConversion);
+    EXPECT_EQ(run.err, "");
+    expected += c.gameLine;
+    EXPECT_TRUE(WaitForOutput(game, expected, 10)) << game.out;
+  }
+  EXPECT_EQ(StopProgram(game), 0);
+  EXPECT_EQ(game.out, expected + kGameClosedLine);
+}
+
+// `buildstrings spa` when no window is to be had: every table written, the
+// same console bytes as a run without an argument, the message box line on
+// standard error and the exit status 255 (-1).
+void ExpectNoWindow(const std::string& runtimeDir) {
+  ScratchDir folder;
+  WriteSources(folder);
+  RunResult run = RunProgram(kTool, {"spa"}, folder.path, WithRuntimeDir(runtimeDir));
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, kConversion);
+  EXPECT_EQ(run.err, kMessageBoxLine);
+  EXPECT_EQ(ListDir(folder.path), kAllFiles);
+  EXPECT_EQ(ReadFileBytes(folder.File("bstrings.eng")),
+            Bytes({0x46, 0x43, 0x4F, 0x4C, 1, 0, 0, 0, 16, 0, 0, 0, 22, 0, 0, 0,  //
+                   'Q', 'U', 'I', 'T', 0, 0xFF, 'Q', 0, 'u', 0, 'i', 0, 't', 0, 0, 0}));
+}
+
+TEST(LanguageSwitchEndToEndTest, NoGameRunning) {
+  ScratchDir runtime;
+  {
+    SCOPED_TRACE("no window directory");
+    ExpectNoWindow(runtime.path);
+  }
+  {
+    SCOPED_TRACE("a game that has ended");
+    BackgroundProgram game;
+    ASSERT_TRUE(StartGame(game, runtime.path, runtime.path)) << game.out << game.err;
+    ASSERT_EQ(StopProgram(game), 0);
+    ExpectNoWindow(runtime.path);
+  }
+  {
+    SCOPED_TRACE("a socket left behind by a game that was killed");
+    ASSERT_TRUE(LeaveStaleSocket(GameSocket(runtime.path)));
+    ExpectNoWindow(runtime.path);
+  }
+}
+
+TEST(LanguageSwitchEndToEndTest, OnATerminalTheMessageBoxWaitsForEnter) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  WriteSources(folder);
+  RunOptions options = WithRuntimeDir(runtime.path);
+  options.controllingTerminal = true;
+  BackgroundProgram tool;
+  StartProgram(tool, kTool, {"spa"}, folder.path, options);
+  const std::string shown =
+      "Error: Dravex window not found! Is it not running?\r\n[OK] Press Enter to close. ";
+  ASSERT_TRUE(WaitForTerminal(tool, shown, 20)) << tool.terminal;
+  EXPECT_EQ(tool.terminal, shown);
+  usleep(300000);
+  EXPECT_FALSE(HasEnded(tool));  // the box waits for its answer
+  TypeOnTerminal(tool, "\n");
+  EXPECT_EQ(WaitForEnd(tool, 20), 255);
+  EXPECT_EQ(tool.out, kConversion);
+  EXPECT_EQ(tool.err, "");
+  EXPECT_EQ(tool.terminal.compare(0, shown.size(), shown), 0) << tool.terminal;
+}
+
+TEST(LanguageSwitchEndToEndTest, NoSourceFilesAndTheSwitchStillRuns) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  RunResult alone = RunProgram(kTool, {"eng"}, folder.path, WithRuntimeDir(runtime.path));
+  EXPECT_EQ(alone.status, 255);
+  EXPECT_EQ(alone.out, "No string files in current directory\r\r\n");
+  EXPECT_EQ(alone.err, kMessageBoxLine);
+
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path, runtime.path)) << game.out << game.err;
+  RunResult run = RunProgram(kTool, {"eng"}, folder.path, WithRuntimeDir(runtime.path));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "No string files in current directory\r\r\n");
+  EXPECT_EQ(run.err, "");
+  const std::string line = "Could not load 'bstrings.eng': No such file or directory\n";
+  EXPECT_TRUE(WaitForOutput(game, line, 10)) << game.out;
+}
+
+TEST(LanguageSwitchEndToEndTest, AGameInAnUnsafeDirectoryIsNoWindow) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path, runtime.path)) << game.out << game.err;
+  {
+    SCOPED_TRACE("the window directory is open to the group");
+    ASSERT_EQ(chmod(WindowDir(runtime.path).c_str(), 0750), 0);
+    ExpectNoWindow(runtime.path);
+    ASSERT_EQ(chmod(WindowDir(runtime.path).c_str(), 0700), 0);
+  }
+  {
+    SCOPED_TRACE("the window directory is a symbolic link to the game's");
+    ScratchDir linked;
+    ASSERT_EQ(symlink(WindowDir(runtime.path).c_str(), WindowDir(linked.path).c_str()), 0);
+    ExpectNoWindow(linked.path);
+  }
+  EXPECT_EQ(StopProgram(game), 0);
+  EXPECT_EQ(game.out, kGameReadyLine + kGameClosedLine);  // no message reached it
+}
+
+TEST(LanguageSwitchEndToEndTest, AWindowOfAnotherUserIsNoWindow) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root to run a listener as another user";
+  ScratchDir runtime;
+  ASSERT_EQ(mkdir(WindowDir(runtime.path).c_str(), 0700), 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Bound in our directory, but listening as user 65534: the peer the tool sees.
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = UnixAddress(GameSocket(runtime.path));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        setgid(65534) != 0 || setuid(65534) != 0 || listen(fd, 4) != 0)
+      _exit(2);
+    ssize_t written = write(ready[1], "r", 1);
+    (void)written;
+    sleep(60);  // until killed, and ends by itself should the test die
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  bool listening = read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
+  if (listening)
+    ExpectNoWindow(runtime.path);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(listening);
+}
+
+TEST(LanguageSwitchEndToEndTest, AGameThatNeverAnswersDoesNotHoldTheTool) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  WriteSources(folder);
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path, runtime.path, {"--hung"})) << game.out << game.err;
+  // The send gives up after its bounded wait; the result stays 0.
+  RunResult run = RunProgram(kTool, {"spa"}, folder.path, WithRuntimeDir(runtime.path));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kConversion);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(StopProgram(game), 0);
+  EXPECT_EQ(game.out, kGameReadyLine + kGameClosedLine);
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// POSIX windows: where the window directory is, which directories are
+// refused, the peer check on both ends, and the bytes of a request.
+#include "notify/socket_window.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "test_util.h"
+
+namespace {
+
+const uid_t kOtherUser = 65534;
+
+// Sets XDG_RUNTIME_DIR (nullptr: unsets it) and puts the old value back at the end.
+struct RuntimeDirSetting {
+  explicit RuntimeDirSetting(const char* value) {
+    const char* old = getenv("XDG_RUNTIME_DIR");
+    hadOld = old != nullptr;
+    if (old)
+      oldValue = old;
+    if (value)
+      setenv("XDG_RUNTIME_DIR", value, 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+  }
+  ~RuntimeDirSetting() {
+    if (hadOld)
+      setenv("XDG_RUNTIME_DIR", oldValue.c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+  }
+  bool hadOld = false;
+  std::string oldValue;
+};
+
+TEST(WindowDirectoryPathTest, TheRuntimeDirectoryWhenAbsoluteElseTmp) {
+  const std::string fallback = "/tmp/winmsg-" + std::to_string(geteuid());
+  struct Case {
+    const char* runtimeDir;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"/run/user/1000", "/run/user/1000/winmsg"},
+      {"/tmp/x y", "/tmp/x y/winmsg"},
+      {"run/user/1000", fallback},
+      {"", fallback},
+      {nullptr, fallback},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.runtimeDir ? c.runtimeDir : "(unset)");
+    RuntimeDirSetting setting(c.runtimeDir);
+    EXPECT_EQ(WindowDirectoryPath(), c.path);
+  }
+}
+
+TEST(CheckWindowDirectoryTest, OnlyAPrivateDirectoryOfOurOwnPasses) {
+  ScratchDir base;
+  auto makeDir = [&base](const char* name, mode_t mode) {
+    ASSERT_EQ(mkdir(base.File(name).c_str(), 0700), 0);
+    ASSERT_EQ(chmod(base.File(name).c_str(), mode), 0);
+  };
+  makeDir("private", 0700);
+  makeDir("group", 0750);
+  makeDir("others", 0701);
+  makeDir("sticky", 01700);
+  ASSERT_EQ(symlink("private", base.File("link").c_str()), 0);
+  WriteFileBytes(base.File("file"), "");
+  struct Case {
+    const char* name;
+    std::string error;  // empty: passes
+  };
+  std::vector<Case> cases = {
+      {"private", ""},
+      {"sticky", ""},
+      {"group", base.File("group") + " is open to group or others (mode 0750)"},
+      {"others", base.File("others") + " is open to group or others (mode 0701)"},
+      {"link", base.File("link") + " is a symbolic link"},
+      {"file", base.File("file") + " is not a directory"},
+      {"missing", "cannot examine " + base.File("missing") + ": No such file or directory"},
+  };
+  if (geteuid() == 0) {
+    makeDir("foreign", 0700);
+    ASSERT_EQ(chown(base.File("foreign").c_str(), kOtherUser, kOtherUser), 0);
+    cases.push_back({"foreign", base.File("foreign") + " belongs to user 65534"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(CheckWindowDirectory(base.File(c.name), error), c.error.empty());
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(MakeWindowDirectoryTest, CreatesItPrivateAndLeavesAnUnsafeOneAsItIs) {
+  ScratchDir base;
+  const std::string path = base.File("winmsg");
+  mode_t oldMask = umask(0);  // the mode must not depend on the umask
+  std::string error;
+  bool made = MakeWindowDirectory(path, error);
+  umask(oldMask);
+  ASSERT_TRUE(made) << error;
+  struct stat info;
+  ASSERT_EQ(lstat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_TRUE(MakeWindowDirectory(path, error)) << error;  // already there
+
+  ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+  EXPECT_FALSE(MakeWindowDirectory(path, error));
+  EXPECT_EQ(error, path + " is open to group or others (mode 0755)");
+  ASSERT_EQ(lstat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+
+  EXPECT_FALSE(MakeWindowDirectory(base.File("no/such/parent"), error));
+  EXPECT_EQ(error, "cannot create " + base.File("no/such/parent") + ": No such file or directory");
+}
+
+TEST(WindowRequestTest, TheBytesOfRequestsAndReplies) {
+  unsigned char bytes[kWindowRequestSize];
+  EncodeWindowRequest({1078, 0, 173}, bytes);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), sizeof bytes),
+            Bytes({0x36, 0x04, 0, 0, 0, 0, 0, 0,  //
+                   0, 0, 0, 0, 0, 0, 0, 0,        //
+                   0xAD, 0, 0, 0, 0, 0, 0, 0}));
+  const WindowRequest wide = {0xFFFFFFFE, 0x1122334455667788, -2};
+  EncodeWindowRequest(wide, bytes);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), sizeof bytes),
+            Bytes({0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,              //
+                   0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,  //
+                   0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  WindowRequest back = DecodeWindowRequest(bytes);
+  EXPECT_EQ(back.message, wide.message);
+  EXPECT_EQ(back.wordParam, wide.wordParam);
+  EXPECT_EQ(back.longParam, wide.longParam);
+
+  unsigned char reply[kWindowReplySize];
+  EncodeWindowReply(0, reply);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(reply), sizeof reply), std::string(8, '\0'));
+  EncodeWindowReply(-1, reply);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(reply), sizeof reply), std::string(8, '\xFF'));
+}
+
+bool WaitReadable(int fd) {
+  pollfd ready = {fd, POLLIN, 0};
+  return poll(&ready, 1, 10000) == 1;
+}
+
+// Kills and reaps a forked child when the test ends, however it ends.
+struct ChildGuard {
+  explicit ChildGuard(pid_t child) : pid(child) {}
+  ~ChildGuard() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  pid_t pid;
+};
+
+void DropToOtherUser() {
+  if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
+    _exit(3);
+}
+
+int ConnectTo(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int ListenAt(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(PeerIsCurrentUserTest, OurOwnPeer) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  EXPECT_TRUE(PeerIsCurrentUser(pair[0]));
+  EXPECT_TRUE(PeerIsCurrentUser(pair[1]));
+  close(pair[0]);
+  close(pair[1]);
+  EXPECT_FALSE(PeerIsCurrentUser(-1));
+}
+
+TEST(PeerIsCurrentUserTest, AListenerOfAnotherUser) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root to run a process as another user";
+  ScratchDir dir;
+  const std::string path = dir.File("w");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Bound by root, listening as the other user: the peer seen by whoever connects.
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      _exit(2);
+    DropToOtherUser();
+    if (listen(fd, 4) != 0)
+      _exit(4);
+    ssize_t written = write(ready[1], "r", 1);
+    (void)written;
+    sleep(60);  // until killed, and ends by itself should the test die
+    _exit(0);
+  }
+  ChildGuard guard(pid);
+  close(ready[1]);
+  ASSERT_TRUE(WaitReadable(ready[0]));
+  int fd = ConnectTo(path);
+  EXPECT_GE(fd, 0);
+  EXPECT_FALSE(PeerIsCurrentUser(fd));
+  close(fd);
+  close(ready[0]);
+}
+
+TEST(PeerIsCurrentUserTest, AConnectionFromAnotherUser) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root to run a process as another user";
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  const std::string path = dir.File("w");
+  int listener = ListenAt(path);
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(chmod(path.c_str(), 0777), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    DropToOtherUser();
+    if (ConnectTo(path) < 0)
+      _exit(5);
+    sleep(60);  // until killed, and ends by itself should the test die
+    _exit(0);
+  }
+  ChildGuard guard(pid);
+  ASSERT_TRUE(WaitReadable(listener));
+  int accepted = accept(listener, nullptr, nullptr);
+  EXPECT_GE(accepted, 0);
+  EXPECT_FALSE(PeerIsCurrentUser(accepted));
+  close(accepted);
+  close(listener);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The stand-in game on its own: its window socket and directory, its answer
+// to each message, its table loading, and its clean end.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "test_util.h"
+#include "tools/game_process.h"
+
+namespace {
+
+const uid_t kOtherUser = 65534;
+
+// The worked example of the table format: NO = No, YES = Yes.
+const std::string kTable = Bytes({0x46, 0x43, 0x4F, 0x4C, 0x02, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00,
+                                  0x20, 0x00, 0x00, 0x00, 0x1B, 0x00, 0x00, 0x00, 0x26, 0x00, 0x00, 0x00,
+                                  0x4E, 0x4F, 0x00, 0x59, 0x45, 0x53, 0x00, 0xFF, 0x4E, 0x00, 0x6F, 0x00,
+                                  0x00, 0x00, 0x59, 0x00, 0x65, 0x00, 0x73, 0x00, 0x00, 0x00});
+
+TEST(GameWindowTest, HandlesEachMessageAndAnswersIt) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  WriteFileBytes(folder.File("bstrings.eng"), kTable);
+  WriteFileBytes(folder.File("bstrings.ita"), "not a table");
+  WriteFileBytes(folder.File("bstrings.ger"), kTable.substr(0, 30));
+  ASSERT_EQ(mkdir(folder.File("bstrings.spa").c_str(), 0755), 0);
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path, runtime.path)) << game.out << game.err;
+
+  struct stat info;
+  ASSERT_EQ(lstat(WindowDir(runtime.path).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  ASSERT_EQ(lstat(GameSocket(runtime.path).c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+
+  struct Case {
+    std::string request;
+    std::string reply;
+    std::string line;  // empty: the game prints nothing
+  };
+  const std::string zero(8, '\0');
+  const Case cases[] = {
+      {WindowRequestBytes(1074, 0, 173), zero, "Switched to eng: 2 strings"},
+      {WindowRequestBytes(1075, 0, 173), zero,
+       "Could not load 'bstrings.fre': No such file or directory"},
+      {WindowRequestBytes(1076, 0, 173), zero,
+       "Could not load 'bstrings.ita': not a string table (bad magic)"},
+      {WindowRequestBytes(1077, 0, 173), zero,
+       "Could not load 'bstrings.ger': entry 0: value offset 32 is beyond the end of the file"},
+      {WindowRequestBytes(1078, 0, 173), zero, "Could not load 'bstrings.spa': Is a directory"},
+      {WindowRequestBytes(1073, 0, 173), zero,
+       "Ignored message 1073 (word parameter 0, long parameter 173)"},
+      {WindowRequestBytes(1079, 0, 173), zero,
+       "Ignored message 1079 (word parameter 0, long parameter 173)"},
+      {WindowRequestBytes(1074, 1, 173), zero,
+       "Ignored message 1074 (word parameter 1, long parameter 173)"},
+      {WindowRequestBytes(1074, 0, -173), zero,
+       "Ignored message 1074 (word parameter 0, long parameter -173)"},
+      {WindowRequestBytes(1074, 0, 173).substr(0, 5), "", "Ignored a short request of 5 bytes"},
+      {"", "", ""},  // a look whether the window is there
+      {WindowRequestBytes(1074, 0, 173) + "extra", zero, "Switched to eng: 2 strings"},
+  };
+  std::string expected = kGameReadyLine;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(AskWindow(GameSocket(runtime.path), c.request), c.reply);
+    if (!c.line.empty()) {
+      expected += c.line + "\n";
+      EXPECT_TRUE(WaitForOutput(game, expected, 10)) << game.out;
+    }
+  }
+  EXPECT_EQ(StopProgram(game), 0);
+  EXPECT_EQ(game.out, expected + kGameClosedLine);
+  EXPECT_EQ(game.err, "");
+  EXPECT_FALSE(PathExists(GameSocket(runtime.path)));
+  EXPECT_TRUE(PathExists(WindowDir(runtime.path)));
+}
+
+TEST(GameWindowTest, RefusesAWindowDirectoryThatIsNotSafe) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  struct Case {
+    const char* name;
+    std::string runtimeDir;
+    std::string error;
+  };
+  ScratchDir open, linked, foreign;
+  ASSERT_EQ(mkdir(WindowDir(open.path).c_str(), 0700), 0);
+  ASSERT_EQ(chmod(WindowDir(open.path).c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(folder.File("private").c_str(), 0700), 0);
+  ASSERT_EQ(symlink(folder.File("private").c_str(), WindowDir(linked.path).c_str()), 0);
+  std::vector<Case> cases = {
+      {"open to others", open.path, WindowDir(open.path) + " is open to group or others (mode 0755)"},
+      {"a symbolic link", linked.path, WindowDir(linked.path) + " is a symbolic link"},
+      {"no runtime directory", runtime.File("gone"),
+       "cannot create " + WindowDir(runtime.File("gone")) + ": No such file or directory"},
+  };
+  if (geteuid() == 0) {
+    ASSERT_EQ(mkdir(WindowDir(foreign.path).c_str(), 0700), 0);
+    ASSERT_EQ(chown(WindowDir(foreign.path).c_str(), kOtherUser, kOtherUser), 0);
+    cases.push_back({"another user's", foreign.path, WindowDir(foreign.path) + " belongs to user 65534"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult run = RunProgram(kGameWindow, {}, folder.path, WithRuntimeDir(c.runtimeDir));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "gamewindow: " + c.error + "\n");
+  }
+  EXPECT_TRUE(ListDir(folder.File("private")).empty());
+}
+
+TEST(GameWindowTest, OneWindowOfTheClassAndAStaleSocketIsTakenOver) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  ASSERT_EQ(mkdir(WindowDir(runtime.path).c_str(), 0700), 0);
+  ASSERT_TRUE(LeaveStaleSocket(GameSocket(runtime.path)));
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path, runtime.path)) << game.out << game.err;
+
+  RunResult second = RunProgram(kGameWindow, {}, folder.path, WithRuntimeDir(runtime.path));
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, "gamewindow: a window of class 'D3D Window' is already open at " +
+                            GameSocket(runtime.path) + "\n");
+
+  // The first window is still there and still answers.
+  EXPECT_EQ(AskWindow(GameSocket(runtime.path), WindowRequestBytes(1, 0, 0)), std::string(8, '\0'));
+  EXPECT_EQ(StopProgram(game), 0);
+  EXPECT_EQ(game.out, kGameReadyLine + "Ignored message 1 (word parameter 0, long parameter 0)\n" +
+                          kGameClosedLine);
+  EXPECT_FALSE(PathExists(GameSocket(runtime.path)));
+}
+
+}  // namespace

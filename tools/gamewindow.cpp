@@ -1,0 +1,100 @@
+// gamewindow: a stand-in for the game. It opens the game's main window and,
+// for each language message, loads that language's table from its folder.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "notify/languages.h"
+#include "table/string_table.h"
+#include "table/table_reader.h"
+#include "tools/game_window.h"
+
+namespace {
+
+// Reads the whole file `name`; false with the reason in `error`.
+bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& error) {
+  FILE* file = std::fopen(name.c_str(), "rb");
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  char block[1 << 16];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    bytes.append(block, got);
+    if (bytes.size() >= kStringTableSizeLimit)
+      break;
+  }
+  bool failed = std::ferror(file) != 0;
+  int readError = errno;
+  std::fclose(file);
+  if (failed) {
+    error = std::strerror(readError);
+    return false;
+  }
+  if (bytes.size() >= kStringTableSizeLimit) {
+    error = "larger than a string table can be";
+    return false;
+  }
+  return true;
+}
+
+// Loads bstrings.<code> of language `index` and says how that went.
+std::string SwitchToLanguage(int index) {
+  const std::string code = kLanguageCodes[index];
+  const std::string name = "bstrings." + code;
+  std::string bytes;
+  std::string error;
+  EntryList entries;
+  if (!ReadWholeFile(name, bytes, error) ||
+      !ReadStringTable(bytes.data(), bytes.size(), entries, error))
+    return "Could not load '" + name + "': " + error;
+  return "Switched to " + code + ": " + std::to_string(entries.size()) + " strings";
+}
+
+bool IsLanguageMessage(uint32_t message, uint64_t wordParam, int64_t longParam) {
+  return message >= kLanguageMessageBase && message < kLanguageMessageBase + kLanguageCount &&
+         wordParam == kLanguageWordParam && longParam == kLanguageLongParam;
+}
+
+}  // namespace
+
+void PrintGameLine(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+int64_t HandleGameMessage(uint32_t message, uint64_t wordParam, int64_t longParam) {
+  if (IsLanguageMessage(message, wordParam, longParam)) {
+    PrintGameLine(SwitchToLanguage(static_cast<int>(message - kLanguageMessageBase)));
+  } else {
+    PrintGameLine("Ignored message " + std::to_string(message) + " (word parameter " +
+                  std::to_string(wordParam) + ", long parameter " + std::to_string(longParam) +
+                  ")");
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  bool hung = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--hung") == 0) {
+      hung = true;  // for tests: a game that never takes its messages
+    } else {
+      std::fputs("usage: gamewindow\n", stderr);
+      return 2;
+    }
+  }
+  std::string error;
+  if (!OpenGameWindow(kGameWindowClass, error)) {
+    std::fputs(("gamewindow: " + error + "\n").c_str(), stderr);
+    return 1;
+  }
+  PrintGameLine(std::string("Window '") + kGameWindowClass + "' is open");
+  RunGameWindow(hung);
+  CloseGameWindow();
+  PrintGameLine("Window closed");
+  return 0;
+}
