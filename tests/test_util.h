@@ -97,6 +97,28 @@ struct BackgroundProgram {
   std::string terminal;
 };
 
+// Makes `path` the current directory until the end of the scope.
+struct InDirectory {
+  explicit InDirectory(const std::string& path);
+  ~InDirectory();
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+  std::string previous;
+};
+
+// A tmpfs of `size` (for instance "64k") mounted on the folder `path` until
+// the end of the scope, to run out of disk space on purpose. Mounting needs
+// root: when it fails, `mounted` is false and `error` says why.
+struct SmallDisk {
+  SmallDisk(const std::string& path, const std::string& size);
+  ~SmallDisk();
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  std::string path;
+  bool mounted = false;
+  std::string error;
+};
+
 // A folder that a test owns and removes when it ends.
 struct ScratchDir {
   ScratchDir() : path(MakeTempDir()) {}

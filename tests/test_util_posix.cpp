@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 std::string MakeTempDir() {
   const char* base = getenv("TMPDIR");
@@ -38,6 +40,32 @@ void RemoveTree(const std::string& path) {
   }
 }
 
+InDirectory::InDirectory(const std::string& path) {
+  char* cwd = getcwd(nullptr, 0);
+  if (!cwd)
+    throw std::runtime_error("getcwd failed");
+  previous = cwd;
+  free(cwd);
+  if (chdir(path.c_str()) != 0)
+    throw std::runtime_error("cannot change to " + path);
+}
+
+InDirectory::~InDirectory() {
+  if (chdir(previous.c_str()) != 0)
+    std::abort();  // every later test would run in the wrong folder
+}
+
+SmallDisk::SmallDisk(const std::string& where, const std::string& size) : path(where) {
+  mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  if (!mounted)
+    error = std::string("cannot mount a small tmpfs (") + std::strerror(errno) + "); needs root";
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted)
+    umount(path.c_str());
+}
+
 bool PathExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
@@ -59,30 +87,6 @@ std::vector<std::string> ListDir(const std::string& dir) {
 }
 
 namespace {
-
-// Reads both pipes to their ends without letting either one fill up.
-void Drain(int outFd, int errFd, std::string& out, std::string& err) {
-  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-  std::string* sinks[2] = {&out, &err};
-  int open = (outFd >= 0) + (errFd >= 0);
-  while (open > 0) {
-    if (poll(fds, 2, -1) < 0)
-      continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-        continue;
-      char buffer[65536];
-      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-}
 
 // Starts `program` in a session of its own with its output on two new pipes,
 // whose read ends go to `outFd` and `errFd` (-1 for a closed stdout pipe).
@@ -192,12 +196,15 @@ bool WaitFor(BackgroundProgram& running, const std::string& sink, const std::str
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, const RunOptions& options) {
+  BackgroundProgram running;
+  StartProgram(running, program, args, dir, options);
+  while (ReadSome(running, -1)) {
+  }
   RunResult result;
-  int outFd;
-  int errFd;
-  pid_t pid = Spawn(program, args, dir, options, outFd, errFd);
-  Drain(outFd, errFd, result.out, result.err);
-  result.status = WaitForExit(pid, 0);
+  result.status = WaitForExit(running.pid, 0);
+  running.pid = -1;
+  result.out = std::move(running.out);
+  result.err = std::move(running.err);
   return result;
 }
 

@@ -1,16 +1,12 @@
 // End to end: the built buildstrings run in scratch folders; console bytes,
 // table bytes and exit codes compared exactly.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 
 #include "test_util.h"
+#include "unix_socket.h"
 
 namespace {
 
@@ -108,13 +104,8 @@ TEST(BuildStringsTest, SpecialFilesAreSkippedWithoutBlocking) {
   ScratchDir dir;
   ASSERT_EQ(mkfifo(dir.File("strings.fifo").c_str(), 0644), 0);
   ASSERT_EQ(symlink("/dev/zero", dir.File("strings.dev").c_str()), 0);
-  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::string socketPath = dir.File("strings.sock");
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int sock = BindUnix(dir.File("strings.sock"));
+  ASSERT_GE(sock, 0);
   WriteFileBytes(dir.File("strings.txt"), SourceFileBytes(u"STR_OK\nok\n$\n"));
   RunResult run = RunProgram(kTool, {}, dir.path);
   close(sock);
@@ -185,8 +176,9 @@ TEST(BuildStringsTest, ATableThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
 
 TEST(BuildStringsTest, AFullDiskKeepsTheOlderTable) {
   ScratchDir dir;
-  if (mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=128k") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << "); needs root";
+  SmallDisk disk(dir.path, "128k");
+  if (!disk.mounted)
+    GTEST_SKIP() << disk.error;
   std::u16string text;
   for (int i = 0; i < 400; ++i)
     text += u"STR_KEY_" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u"\n" +
@@ -195,15 +187,12 @@ TEST(BuildStringsTest, AFullDiskKeepsTheOlderTable) {
   WriteFileBytes(dir.File("bstrings.eng"), "old table");
   FillUpDisk(dir.File("filler"));
   RunResult run = RunProgram(kTool, {}, dir.path);
-  std::string old = ReadFileBytes(dir.File("bstrings.eng"));
-  std::vector<std::string> names = ListDir(dir.path);
-  ASSERT_EQ(umount(dir.path.c_str()), 0);
   EXPECT_EQ(run.status, 0);
   const std::string tail = "Could not write file 'bstrings.eng'\r\r\nDone\r\r\n\r\r\n";
   ASSERT_GE(run.out.size(), tail.size());
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
-  EXPECT_EQ(old, "old table");
-  EXPECT_EQ(names, (std::vector<std::string>{"bstrings.eng", "filler", "strings.eng"}));
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), "old table");
+  EXPECT_EQ(ListDir(dir.path), (std::vector<std::string>{"bstrings.eng", "filler", "strings.eng"}));
 }
 
 TEST(BuildStringsTest, AReaderThatGoesAwayDoesNotStopTheRun) {

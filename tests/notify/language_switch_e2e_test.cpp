@@ -1,12 +1,11 @@
 // The language switch end to end: buildstrings and the stand-in game run in
 // one folder with a private window directory.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include "test_util.h"
 #include "tools/game_process.h"
+#include "unix_socket.h"
 
 namespace {
 
@@ -193,31 +192,11 @@ TEST(LanguageSwitchEndToEndTest, AWindowOfAnotherUserIsNoWindow) {
     GTEST_SKIP() << "needs root to run a listener as another user";
   ScratchDir runtime;
   ASSERT_EQ(mkdir(WindowDir(runtime.path).c_str(), 0700), 0);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // Bound in our directory, but listening as user 65534: the peer the tool sees.
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = UnixAddress(GameSocket(runtime.path));
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        setgid(65534) != 0 || setuid(65534) != 0 || listen(fd, 4) != 0)
-      _exit(2);
-    ssize_t written = write(ready[1], "r", 1);
-    (void)written;
-    sleep(60);  // until killed, and ends by itself should the test die
-    _exit(0);
-  }
-  close(ready[1]);
-  char byte = 0;
-  bool listening = read(ready[0], &byte, 1) == 1;
-  close(ready[0]);
-  if (listening)
-    ExpectNoWindow(runtime.path);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  EXPECT_TRUE(listening);
+  // Bound in our directory, but listening as user 65534: the peer the tool sees.
+  pid_t pid = ListenAsOtherUser(GameSocket(runtime.path));
+  ASSERT_GT(pid, 0);
+  ChildGuard guard(pid);
+  ExpectNoWindow(runtime.path);
 }
 
 TEST(LanguageSwitchEndToEndTest, AGameThatNeverAnswersDoesNotHoldTheTool) {

@@ -64,14 +64,6 @@ TEST(LanguageSwitchTest, AMissingWindowGivesTheMessageBoxAndMinusOne) {
 // RunBuildStrings in a scratch folder, with the console captured.
 class HandOverTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char* cwd = getcwd(nullptr, 0);
-    previous_ = cwd;
-    free(cwd);
-    ASSERT_EQ(chdir(dir_.path.c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(previous_.c_str()), 0); }
-
   int Run(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -81,7 +73,7 @@ class HandOverTest : public testing::Test {
   }
 
   ScratchDir dir_;
-  std::string previous_;
+  InDirectory in_{dir_.path};
 };
 
 TEST_F(HandOverTest, OnlyTheFirstArgumentCountsAndComesAfterEveryTable) {

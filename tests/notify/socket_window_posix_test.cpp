@@ -12,10 +12,9 @@
 #include <unistd.h>
 
 #include "test_util.h"
+#include "unix_socket.h"
 
 namespace {
-
-const uid_t kOtherUser = 65534;
 
 // Sets XDG_RUNTIME_DIR (nullptr: unsets it) and puts the old value back at the end.
 struct RuntimeDirSetting {
@@ -146,52 +145,6 @@ TEST(WindowRequestTest, TheBytesOfRequestsAndReplies) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(reply), sizeof reply), std::string(8, '\xFF'));
 }
 
-bool WaitReadable(int fd) {
-  pollfd ready = {fd, POLLIN, 0};
-  return poll(&ready, 1, 10000) == 1;
-}
-
-// Kills and reaps a forked child when the test ends, however it ends.
-struct ChildGuard {
-  explicit ChildGuard(pid_t child) : pid(child) {}
-  ~ChildGuard() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  pid_t pid;
-};
-
-void DropToOtherUser() {
-  if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
-    _exit(3);
-}
-
-int ConnectTo(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-int ListenAt(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 TEST(PeerIsCurrentUserTest, OurOwnPeer) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -207,34 +160,14 @@ TEST(PeerIsCurrentUserTest, AListenerOfAnotherUser) {
     GTEST_SKIP() << "needs root to run a process as another user";
   ScratchDir dir;
   const std::string path = dir.File("w");
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // Bound by root, listening as the other user: the peer seen by whoever connects.
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-      _exit(2);
-    DropToOtherUser();
-    if (listen(fd, 4) != 0)
-      _exit(4);
-    ssize_t written = write(ready[1], "r", 1);
-    (void)written;
-    sleep(60);  // until killed, and ends by itself should the test die
-    _exit(0);
-  }
+  // Bound by root, listening as the other user: the peer seen by whoever connects.
+  pid_t pid = ListenAsOtherUser(path);
+  ASSERT_GT(pid, 0);
   ChildGuard guard(pid);
-  close(ready[1]);
-  ASSERT_TRUE(WaitReadable(ready[0]));
-  int fd = ConnectTo(path);
+  int fd = ConnectUnix(path);
   EXPECT_GE(fd, 0);
   EXPECT_FALSE(PeerIsCurrentUser(fd));
   close(fd);
-  close(ready[0]);
 }
 
 TEST(PeerIsCurrentUserTest, AConnectionFromAnotherUser) {
@@ -243,14 +176,14 @@ TEST(PeerIsCurrentUserTest, AConnectionFromAnotherUser) {
   ScratchDir dir;
   ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
   const std::string path = dir.File("w");
-  int listener = ListenAt(path);
+  int listener = ListenUnix(path);
   ASSERT_GE(listener, 0);
   ASSERT_EQ(chmod(path.c_str(), 0777), 0);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     DropToOtherUser();
-    if (ConnectTo(path) < 0)
+    if (ConnectUnix(path) < 0)
       _exit(5);
     sleep(60);  // until killed, and ends by itself should the test die
     _exit(0);

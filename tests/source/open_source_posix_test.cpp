@@ -2,14 +2,13 @@
 #include "source/source_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "test_util.h"
+#include "unix_socket.h"
 
 namespace {
 
@@ -31,13 +30,8 @@ TEST(OpenSourceFileTest, RefusesEverythingButRegularFiles) {
   ASSERT_EQ(mkfifo(dir.File("strings.fifo").c_str(), 0644), 0);  // no writer: an open would block
   ASSERT_EQ(symlink("missing", dir.File("strings.dangling").c_str()), 0);
   ASSERT_EQ(symlink("/dev/null", dir.File("strings.dev").c_str()), 0);
-  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::string socketPath = dir.File("strings.sock");
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int sock = BindUnix(dir.File("strings.sock"));
+  ASSERT_GE(sock, 0);
   for (const char* name : {"strings.dir", "strings.fifo", "strings.dangling", "strings.dev",
                            "strings.sock", "strings.none"}) {
     EXPECT_EQ(OpenSourceFile(dir.File(name)), nullptr) << name;

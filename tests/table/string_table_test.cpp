@@ -2,27 +2,14 @@
 #include "table/string_table.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 
+#include "table_bytes.h"
 #include "test_util.h"
 
 namespace {
-
-std::string TableBytes(const EntryList& aEntries) {
-  FILE* stream = std::tmpfile();
-  EXPECT_TRUE(WriteStringTableTo(stream, aEntries));
-  std::string bytes;
-  std::rewind(stream);
-  for (int c; (c = std::fgetc(stream)) != EOF;)
-    bytes.push_back(static_cast<char>(c));
-  std::fclose(stream);
-  return bytes;
-}
 
 struct TableCase {
   const char* name;
@@ -74,16 +61,8 @@ TEST(WriteStringTableToTest, AFailingStreamIsReported) {
 // Runs each test in a scratch folder, since tables are written to the current directory.
 class WriteStringTableTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char* cwd = getcwd(nullptr, 0);
-    previous_ = cwd;
-    free(cwd);
-    ASSERT_EQ(chdir(dir_.path.c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(previous_.c_str()), 0); }
-
   ScratchDir dir_;
-  std::string previous_;
+  InDirectory in_{dir_.path};
 };
 
 const EntryList kEntries = {{"NO", u"No"}, {"YES", u"Yes"}};
@@ -124,22 +103,18 @@ TEST_F(WriteStringTableTest, ATableOfTwoGibibytesIsRefusedBeforeAnythingIsWritte
 
 TEST_F(WriteStringTableTest, AFullDiskKeepsTheOlderTable) {
   ASSERT_EQ(mkdir("small", 0755), 0);
-  if (mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << "); needs root";
-  ASSERT_EQ(chdir("small"), 0);
+  SmallDisk disk("small", "64k");
+  if (!disk.mounted)
+    GTEST_SKIP() << disk.error;
+  InDirectory inSmall("small");
   WriteFileBytes("bstrings.eng", "old table");
   FillUpDisk("filler");
   EntryList many;
   for (int i = 0; i < 500; ++i)
     many.push_back({"KEY_" + std::to_string(i), std::u16string(40, u'v')});
-  bool written = WriteStringTable("strings.eng", many);
-  std::string old = ReadFileBytes("bstrings.eng");
-  std::vector<std::string> names = ListDir(".");
-  ASSERT_EQ(chdir(".."), 0);
-  ASSERT_EQ(umount("small"), 0);
-  EXPECT_FALSE(written);
-  EXPECT_EQ(old, "old table");
-  EXPECT_EQ(names, (std::vector<std::string>{"bstrings.eng", "filler"}));
+  EXPECT_FALSE(WriteStringTable("strings.eng", many));
+  EXPECT_EQ(ReadFileBytes("bstrings.eng"), "old table");
+  EXPECT_EQ(ListDir("."), (std::vector<std::string>{"bstrings.eng", "filler"}));
 }
 
 }  // namespace

@@ -10,20 +10,10 @@
 
 #include "entry_printing.h"
 #include "table/string_table.h"
+#include "table_bytes.h"
 #include "test_util.h"
 
 namespace {
-
-std::string TableBytes(const EntryList& aEntries) {
-  FILE* stream = std::tmpfile();
-  EXPECT_TRUE(WriteStringTableTo(stream, aEntries));
-  std::string bytes;
-  std::rewind(stream);
-  for (int c; (c = std::fgetc(stream)) != EOF;)
-    bytes.push_back(static_cast<char>(c));
-  std::fclose(stream);
-  return bytes;
-}
 
 struct ReadResult {
   bool ok;

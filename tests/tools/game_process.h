@@ -3,14 +3,12 @@
 #pragma once
 
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "test_util.h"
+#include "unix_socket.h"
 
 const std::string kGameWindow = GAMEWINDOW_PATH;
 const std::string kGameReadyLine = "Window 'D3D Window' is open\n";
@@ -37,24 +35,6 @@ inline bool StartGame(BackgroundProgram& game, const std::string& dir,
                       const std::string& runtimeDir, const std::vector<std::string>& args = {}) {
   StartProgram(game, kGameWindow, args, dir, WithRuntimeDir(runtimeDir));
   return WaitForOutput(game, kGameReadyLine, 20);
-}
-
-inline sockaddr_un UnixAddress(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  return address;
-}
-
-// Connects to the socket at `path`; -1 when that fails.
-inline int ConnectUnix(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address = UnixAddress(path);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // Sends `request` to the window at `path`, then reads until the window
@@ -98,9 +78,8 @@ inline std::string WindowRequestBytes(uint32_t message, uint64_t wordParam, int6
 
 // A socket file left behind by a window that ended without removing it.
 inline bool LeaveStaleSocket(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address = UnixAddress(path);
-  bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return bound;
+  int fd = BindUnix(path);
+  if (fd >= 0)
+    close(fd);
+  return fd >= 0;
 }
