@@ -17,6 +17,17 @@ std::string EntryError(size_t index, const std::string& what) {
   return "entry " + std::to_string(index) + ": " + what;
 }
 
+// What is wrong with a string's offset, or nothing: it must point past the
+// header and the offset table and before the end of the file.
+std::string OffsetProblem(const char* what, uint32_t offset, uint64_t headSize, size_t size) {
+  const std::string named = std::string(what) + " offset " + std::to_string(offset);
+  if (offset >= size)
+    return named + " is beyond the end of the file";
+  if (offset < headSize)
+    return named + " points into the header";
+  return "";
+}
+
 // The key at `offset`: the bytes up to the next zero byte, which must lie within the table.
 bool ReadKey(const unsigned char* table, size_t size, uint32_t offset, std::string& key) {
   const void* end = std::memchr(table + offset, 0, size - offset);
@@ -71,14 +82,9 @@ bool ReadStringTable(const char* bytes, size_t size, EntryList& entries, std::st
   for (size_t i = 0; i < count; ++i) {
     const uint32_t keyOffset = GetUint32(table + 8 + 8 * i);
     const uint32_t valueOffset = GetUint32(table + 12 + 8 * i);
-    if (keyOffset >= size)
-      return Fail(error, EntryError(i, "key offset " + std::to_string(keyOffset) +
-                                           " is beyond the end of the file"),
-                  entries);
-    if (keyOffset < headSize)
-      return Fail(error, EntryError(i, "key offset " + std::to_string(keyOffset) +
-                                           " points into the header"),
-                  entries);
+    std::string reason = OffsetProblem("key", keyOffset, headSize, size);
+    if (!reason.empty())
+      return Fail(error, EntryError(i, reason), entries);
     if (!ReadKey(table, size, keyOffset, entries[i].key))
       return Fail(error, EntryError(i, "key has no terminator"), entries);
     stringBytes += entries[i].key.size() + 1;
@@ -87,14 +93,9 @@ bool ReadStringTable(const char* bytes, size_t size, EntryList& entries, std::st
     if (valueOffset & 1)
       return Fail(error, EntryError(i, "value offset " + std::to_string(valueOffset) + " is odd"),
                   entries);
-    if (valueOffset >= size)
-      return Fail(error, EntryError(i, "value offset " + std::to_string(valueOffset) +
-                                           " is beyond the end of the file"),
-                  entries);
-    if (valueOffset < headSize)
-      return Fail(error, EntryError(i, "value offset " + std::to_string(valueOffset) +
-                                           " points into the header"),
-                  entries);
+    reason = OffsetProblem("value", valueOffset, headSize, size);
+    if (!reason.empty())
+      return Fail(error, EntryError(i, reason), entries);
     if (!ReadValue(table, size, valueOffset, entries[i].value))
       return Fail(error, EntryError(i, "value has no terminator"), entries);
     stringBytes += 2 * (entries[i].value.size() + 1);
