@@ -1,7 +1,8 @@
 // The one console writer: applies the text-stream rule and buffers the bytes
-// for standard output in a large block.
+// for standard output in a large block, a whole piece of text at a time.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/console_platform.h"
@@ -21,13 +22,59 @@ void Emit(const char* bytes, size_t length) {
   WriteStandardOutput(bytes, length);
 }
 
-// Appends one byte, with the carriage return that a text stream puts before a line feed.
-inline void Put(char byte) {
-  if (g_used + 2 > kBufferSize)
+// Makes room in the buffer and returns how many more bytes of text it takes
+// with their added carriage returns, were every one a line feed.
+size_t Room() {
+  if (kBufferSize - g_used < 2)
     ConsoleFlush();
-  if (byte == '\n')
-    g_buffer[g_used++] = '\r';
-  g_buffer[g_used++] = byte;
+  return (kBufferSize - g_used) / 2;
+}
+
+// Appends `count` bytes, with the carriage return that a text stream puts
+// before a line feed; the room for them has been made.
+void PutBytes(const char* bytes, size_t count) {
+  if (std::memchr(bytes, '\n', count) == nullptr) {
+    std::memcpy(g_buffer + g_used, bytes, count);
+    g_used += count;
+    return;
+  }
+  // The carriage return is always stored and kept only before a line feed.
+  char* out = g_buffer + g_used;
+  size_t used = 0;
+  for (size_t i = 0; i < count; ++i) {
+    out[used] = '\r';
+    used += bytes[i] == '\n';
+    out[used++] = bytes[i];
+  }
+  g_used += used;
+}
+
+inline char UnitByte(char16_t unit) {
+  return unit <= 0xFF ? static_cast<char>(unit) : '?';
+}
+
+// The same for wide units, each as its byte. Only the unit U+000A gives a
+// line feed. The first pass converts the piece as if it held none, in one
+// simple loop; a piece that holds one is done again.
+void PutUnits(const char16_t* units, size_t count) {
+  char* out = g_buffer + g_used;
+  unsigned lineFeeds = 0;
+  for (size_t i = 0; i < count; ++i) {
+    out[i] = UnitByte(units[i]);
+    lineFeeds |= units[i] == u'\n';
+  }
+  if (lineFeeds == 0) {
+    g_used += count;
+    return;
+  }
+  size_t used = 0;
+  for (size_t i = 0; i < count; ++i) {
+    char byte = UnitByte(units[i]);
+    out[used] = '\r';
+    used += byte == '\n';
+    out[used++] = byte;
+  }
+  g_used += used;
 }
 
 }  // namespace
@@ -37,8 +84,12 @@ void ConsoleInit() {
 }
 
 void ConsoleWrite(const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i)
-    Put(text[i]);
+  while (length > 0) {
+    size_t count = std::min(length, Room());
+    PutBytes(text, count);
+    text += count;
+    length -= count;
+  }
 }
 
 void ConsoleWrite(const std::string& text) {
@@ -50,9 +101,11 @@ void ConsoleWrite(const char* text) {
 }
 
 void ConsoleWriteWide(const char16_t* units, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    char16_t unit = units[i];
-    Put(unit <= 0xFF ? static_cast<char>(unit) : '?');
+  while (length > 0) {
+    size_t count = std::min(length, Room());
+    PutUnits(units, count);
+    units += count;
+    length -= count;
   }
 }
 

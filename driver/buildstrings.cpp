@@ -35,6 +35,9 @@ void ProcessSourceFile(const std::string& name) {
   EntryList aEntries;
   const char16_t* pFileBuffer = text.data();
   ParseEntries(pFileBuffer, text.data() + text.size() - 1, aEntries);
+  // The entries own their strings: the text is not needed any more, and its
+  // room serves the sort.
+  std::vector<char16_t>().swap(text);
   SortEntries(aEntries);
   EchoEntries(aEntries);
   if (!WriteStringTable(name, aEntries))

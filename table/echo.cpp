@@ -2,12 +2,15 @@
 #include "table/echo.h"
 
 #include "console/console.h"
+#include "table/prefetch.h"
 
 void EchoEntries(const EntryList& aEntries) {
-  for (const Entry& entry : aEntries) {
+  for (size_t i = 0; i < aEntries.size(); ++i) {
+    PrefetchStrings(aEntries, i + kPrefetchAhead);
+    const Entry& entry = aEntries[i];
     ConsoleWrite(entry.key);
-    ConsoleWriteWide(u" == '");
+    ConsoleWrite(" == '", 5);  // ASCII, the same bytes as wide text
     ConsoleWriteWide(entry.value);
-    ConsoleWriteWide(u"'\r\n");
+    ConsoleWrite("'\r\n", 3);
   }
 }

@@ -18,6 +18,9 @@ uint64_t StringTableSize(const EntryList& aEntries);
 // False when the stream reports an error.
 bool WriteStringTableTo(FILE* out, const EntryList& aEntries);
 
+// The same bytes in memory, for a caller that compares tables.
+void StringTableBytes(const EntryList& aEntries, std::string& bytes);
+
 // Writes "b" + `sourceName` in the current directory. The table goes to a
 // temporary file that replaces the target only once it is complete and
 // closed; on any failure the temporary file is removed, an older table stays

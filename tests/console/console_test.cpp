@@ -32,4 +32,19 @@ TEST(ConsoleTest, NothingIsLostWhereTheBufferFills) {
   EXPECT_EQ(out.Text(), expected);
 }
 
+TEST(ConsoleTest, WideTextIsWholeWhereTheBufferFills) {
+  CapturedConsole out;
+  std::u16string units;
+  std::string expected;
+  for (int i = 0; i < 150000; ++i) {
+    const char16_t unit = i % 7 == 0 ? u'\n' : (i % 11 == 0 ? u'\u20AC' : static_cast<char16_t>(0x20 + i % 0xE0));
+    units += unit;
+    expected += unit == u'\n' ? "\r\n" : std::string(1, unit <= 0xFF ? static_cast<char>(unit) : '?');
+  }
+  ConsoleWriteWide(units);
+  ConsoleWriteWide(std::u16string(70000, u'x'));
+  expected += std::string(70000, 'x');
+  EXPECT_EQ(out.Text(), expected);
+}
+
 }  // namespace

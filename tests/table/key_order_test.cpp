@@ -104,4 +104,26 @@ TEST(SortEntriesTest, KeepsEveryEntryAndMatchesAReferenceOrder) {
   }
 }
 
+TEST(SortEntriesTest, GivesTheOrderOfAPlainSortAlsoForLongAndEqualKeys) {
+  // Keys up to 40 bytes with long shared beginnings, many equal or equal but
+  // for case: the order, that of equal keys included, is the one std::sort
+  // gives with EntryLess.
+  std::mt19937 random(1220);
+  const std::string stems[] = {"", "MENU_", "ACHIEVEMENT_CONFIRM_0000", "achievement_confirm_0000",
+                               "ACHIEVEMENT_CONFIRM_0000_LONGER_THAN_THREE_WORDS"};
+  const char tails[] = {'0', '1', 'A', 'a', '_', '\r', '\t', '\x80', '\xC9', '\xE9', 'Z', '['};
+  EntryList aEntries;
+  for (int i = 0; i < 5000; ++i) {
+    std::string key = stems[random() % 5];
+    key.resize(random() % (key.size() + 1));
+    for (size_t n = random() % 4; n > 0; --n)
+      key += tails[random() % sizeof tails];
+    aEntries.push_back({key, std::u16string(1, static_cast<char16_t>(i))});
+  }
+  EntryList expected = aEntries;
+  std::sort(expected.begin(), expected.end(), EntryLess());
+  SortEntries(aEntries);
+  EXPECT_EQ(aEntries, expected);
+}
+
 }  // namespace

@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
+#include "entry_printing.h"
+#include "table/table_reader.h"
 #include "table_bytes.h"
 #include "test_util.h"
 
@@ -47,6 +48,9 @@ TEST(WriteStringTableToTest, WritesTheFormatByteForByte) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(TableBytes(c.entries), c.bytes);
     EXPECT_EQ(StringTableSize(c.entries), c.bytes.size());
+    std::string memory = "old bytes";
+    StringTableBytes(c.entries, memory);
+    EXPECT_EQ(memory, c.bytes);
   }
 }
 
@@ -56,6 +60,22 @@ TEST(WriteStringTableToTest, AFailingStreamIsReported) {
   std::setvbuf(full, nullptr, _IONBF, 0);
   EXPECT_FALSE(WriteStringTableTo(full, {{"A", u"B"}}));
   std::fclose(full);
+}
+
+TEST(WriteStringTableToTest, ManyEntriesAndAStringLargerThanAWriteBlockComeOutWhole) {
+  EntryList aEntries;
+  for (int i = 0; i < 30000; ++i)
+    aEntries.push_back({"KEY_" + std::to_string(i), u"Value " + std::u16string(i % 50, u'\xE9')});
+  aEntries.insert(aEntries.begin() + 12345, Entry{std::string(300000, 'K'), std::u16string(200000, u'\u20AC')});
+  std::string bytes = TableBytes(aEntries);
+  EXPECT_EQ(bytes.size(), StringTableSize(aEntries));
+  std::string memory;
+  StringTableBytes(aEntries, memory);
+  EXPECT_TRUE(memory == bytes);
+  EntryList table;
+  std::string error;
+  ASSERT_TRUE(ReadStringTable(bytes.data(), bytes.size(), table, error)) << error;
+  EXPECT_TRUE(table == aEntries);  // no printing of 300000-byte keys
 }
 
 // Runs each test in a scratch folder, since tables are written to the current directory.
