@@ -1,19 +1,15 @@
-// The line reader, the escapes and the two-state walk over identifier and value lines.
+// The line reader, and the escapes and the two-state walk over identifier and
+// value lines with the console warnings of buildstrings.
 #include "source/parse.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
+#include "source/parse_walk.h"
 
 namespace {
-
-const char16_t kIdentifierMark[] = u"STR_";
-const size_t kIdentifierMarkLength = 4;
-
-// Position of the first "STR_" in `line`, or npos.
-size_t FindIdentifierMark(const std::u16string& line) {
-  return line.find(kIdentifierMark, 0, kIdentifierMarkLength);
-}
 
 void WarnUnknownEscape(const char16_t* escape, size_t length) {
   ConsoleWriteWide(u"Unknown escape character '");
@@ -28,17 +24,39 @@ void WarnWideIdentifierUnit(char16_t unit) {
   ConsoleWrite(text);
 }
 
-// The identifier after "STR_": one byte per unit; a unit without a byte of
-// the same value becomes '?'.
-void SetKey(const std::u16string& line, size_t start, std::string& key) {
-  key.resize(line.size() - start);
-  for (size_t i = start; i < line.size(); ++i) {
-    char16_t unit = line[i];
-    if (unit > 0xFF) {
-      WarnWideIdentifierUnit(unit);
-      unit = u'?';
+// The walk's findings as buildstrings reports them: on the console, without positions.
+struct ConsoleHooks {
+  void Line(const char16_t*, const char16_t*) {}
+  void IdentifierLine(size_t) {}
+  void WideIdentifierUnit(size_t, char16_t unit) { WarnWideIdentifierUnit(unit); }
+  void UnknownEscape(size_t, const char16_t* escape, size_t length) {
+    WarnUnknownEscape(escape, length);
+  }
+  void MissingEndLine() { ConsoleWrite("Missing end line - stopping at end of file\r\n"); }
+};
+
+// The first line feed or zero unit from `from` on, or `end`. Four units are
+// tested at once for one below 000B: (x - 000B) & ~x has a unit's high bit
+// set exactly when some unit of x is below 000B. Such a group (a tab, say,
+// can be one) is then searched unit by unit.
+const char16_t* FindLineStop(const char16_t* from, const char16_t* end) {
+  const uint64_t kBelow = 0x000B000B000B000Bull;
+  const uint64_t kHighBits = 0x8000800080008000ull;
+  for (;;) {
+    while (end - from >= 4) {
+      uint64_t units;
+      std::memcpy(&units, from, sizeof units);
+      if ((units - kBelow) & ~units & kHighBits)
+        break;
+      from += 4;
     }
-    key[i - start] = static_cast<char>(unit);
+    const char16_t* group = end - from >= 4 ? from + 4 : end;
+    for (; from != group; ++from) {
+      if (*from == u'\n' || *from == 0)
+        return from;
+    }
+    if (from == end)
+      return end;
   }
 }
 
@@ -47,9 +65,7 @@ void SetKey(const std::u16string& line, size_t start, std::string& key) {
 bool ReadLine(const char16_t*& cursor, const char16_t* end, std::u16string& file_line) {
   if (cursor == end)
     return false;
-  const char16_t* stop = cursor;
-  while (stop != end && *stop != u'\n' && *stop != 0)
-    ++stop;
+  const char16_t* stop = FindLineStop(cursor, end);
   file_line.assign(cursor, stop);
   while (stop != end && *stop != u'\n')
     ++stop;
@@ -58,53 +74,11 @@ bool ReadLine(const char16_t*& cursor, const char16_t* end, std::u16string& file
 }
 
 void UnescapeString(std::u16string& file_line) {
-  size_t length = file_line.size();
-  size_t write = 0;
-  size_t read = 0;
-  while (read < length) {
-    char16_t unit = file_line[read];
-    if (unit != u'\\') {
-      file_line[write++] = unit;
-      ++read;
-      continue;
-    }
-    if (read + 1 == length) {  // a backslash that ends the line escapes nothing
-      WarnUnknownEscape(nullptr, 0);
-      break;
-    }
-    char16_t escape = file_line[read + 1];
-    if (escape == u'\\')
-      file_line[write++] = u'\\';
-    else if (escape == u'n')
-      file_line[write++] = u'\n';
-    else if (escape == u'r')
-      file_line[write++] = u'\r';
-    else
-      WarnUnknownEscape(&escape, 1);
-    read += 2;
-  }
-  file_line.resize(write);
+  ConsoleHooks hooks;
+  UnescapeLine(file_line, hooks);
 }
 
 void ParseEntries(const char16_t*& cursor, const char16_t* end, EntryList& aEntries) {
-  std::u16string file_line;
-  for (;;) {
-    if (!ReadLine(cursor, end, file_line))
-      break;
-    if (!file_line.empty() && file_line[0] == u'$')
-      return;
-    size_t mark = FindIdentifierMark(file_line);
-    if (mark == std::u16string::npos)
-      continue;
-    aEntries.emplace_back();
-    Entry& currentEntry = aEntries.back();
-    SetKey(file_line, mark + kIdentifierMarkLength, currentEntry.key);
-    // The line after an identifier line is its value, whatever it holds; at
-    // the end of the text the value stays empty.
-    if (!ReadLine(cursor, end, file_line))
-      break;
-    UnescapeString(file_line);
-    currentEntry.value = file_line;
-  }
-  ConsoleWrite("Missing end line - stopping at end of file\r\n");
+  ConsoleHooks hooks;
+  WalkEntries(cursor, end, aEntries, hooks);
 }

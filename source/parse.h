@@ -11,6 +11,15 @@
 // read, when `cursor` is already at `end`.
 bool ReadLine(const char16_t*& cursor, const char16_t* end, std::u16string& file_line);
 
+// What makes an identifier line: these units anywhere in it.
+inline constexpr char16_t kIdentifierMark[] = u"STR_";
+inline constexpr size_t kIdentifierMarkLength = 4;
+
+// Position of the first "STR_" in `line`, or npos.
+inline size_t FindIdentifierMark(const std::u16string& line) {
+  return line.find(kIdentifierMark, 0, kIdentifierMarkLength);
+}
+
 // Resolves the escapes \\, \n and \r of a value line in place; any other
 // escape gives nothing and a warning on the console.
 void UnescapeString(std::u16string& file_line);

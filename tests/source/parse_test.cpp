@@ -31,6 +31,30 @@ TEST(ReadLineTest, TakesEachLineUpToItsLineFeedAndNeverPastTheEnd) {
   EXPECT_EQ(cursor, end);
 }
 
+TEST(ReadLineTest, FindsTheLineEndAtEveryPlaceAmongUnitsNearIt) {
+  // The reader tests several units at a time: a line feed or a zero unit at
+  // each place of a longer line, among units just above them (tab, 000B, 800A)
+  // that end nothing, and a last line without a line feed of every length.
+  const std::u16string filler = u"\t\x000B\x800A\xFFFFxyz\x0100\x8000\x0009"s;
+  for (size_t at = 0; at <= filler.size(); ++at) {
+    for (const std::u16string& stop : {u"\n"s, u"\0tail\n"s}) {
+      const std::u16string line = filler.substr(0, at);
+      const std::u16string text = line + stop + filler.substr(0, at % 5);
+      const char16_t* cursor = text.data();
+      const char16_t* end = text.data() + text.size();
+      std::u16string file_line;
+      ASSERT_TRUE(ReadLine(cursor, end, file_line));
+      EXPECT_EQ(file_line, line) << at;
+      EXPECT_EQ(cursor, text.data() + line.size() + stop.size()) << at;
+      if (at % 5 != 0) {
+        ASSERT_TRUE(ReadLine(cursor, end, file_line));
+        EXPECT_EQ(file_line, filler.substr(0, at % 5)) << at;
+      }
+      EXPECT_EQ(cursor, end) << at;
+    }
+  }
+}
+
 struct UnescapeCase {
   std::u16string line;
   std::u16string value;

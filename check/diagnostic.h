@@ -1,0 +1,36 @@
+// Findings of the checker and their text: "FILE:LINE:COL: error: message".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum class Severity { kError, kWarning, kNote };
+
+struct Diagnostic {
+  std::string file;
+  size_t line = 0;    // from 1; 0 when the finding concerns the whole file
+  size_t column = 0;  // from 1, in 16-bit units
+  Severity severity = Severity::kError;
+  std::string message;
+};
+
+using DiagnosticList = std::vector<Diagnostic>;
+
+// One line, ending in '\n'. Names and messages are copied as they are.
+std::string FormatDiagnostic(const Diagnostic& diagnostic);
+
+// An identifier as messages show it: without the carriage return that its
+// line's CR LF end leaves on it, backslash, control and non-ASCII bytes
+// written as \\, \r, \n, \t and \xHH.
+std::string ShowKey(const std::string& key);
+
+// "U+20AC".
+std::string ShowUnit(char16_t unit);
+
+// "1 error", "2 warnings": a count and the noun in its singular or plural form.
+std::string CountOf(size_t count, const char* singular, const char* plural);
+
+// Puts each finding that is not a note, with the notes that follow it, in
+// order of position; findings at the same place keep their order.
+void SortByPosition(DiagnosticList& diagnostics);
