@@ -1,5 +1,5 @@
-// The search on Windows: FindFirstFileA over "<current directory>\strings.*",
-// in the order the file system yields the names.
+// The search on Windows: FindFirstFileA over "<current directory>\strings.*"
+// (or "strings.*" alone), in the order the file system yields the names.
 #include "driver/listing.h"
 
 #include <windows.h>
@@ -14,10 +14,36 @@ std::string CurrentDirectory() {
   return path;
 }
 
+// True when `path`, the narrow name that the A functions gave, names the
+// current directory: a folder name with characters outside their code page
+// comes back with '?' or look-alike letters in their place, and a failed
+// query comes back empty.
+bool NamesCurrentDirectory(const std::string& path) {
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  std::wstring wide(size, L'\0');
+  DWORD length = GetCurrentDirectoryW(size, &wide[0]);
+  wide.resize(length < size ? length : 0);
+  if (path.empty() || wide.empty())
+    return false;
+  const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  const int pathLength = static_cast<int>(path.size());
+  int units = MultiByteToWideChar(codePage, 0, path.data(), pathLength, nullptr, 0);
+  std::wstring back(units > 0 ? static_cast<size_t>(units) : 0, L'\0');
+  if (units > 0)
+    MultiByteToWideChar(codePage, 0, path.data(), pathLength, &back[0], units);
+  return back == wide;
+}
+
 }  // namespace
 
 bool ListSourceFiles(std::vector<std::string>& FoundFiles) {
-  const std::string ptxtSeek = CurrentDirectory() + "\\strings.*";
+  const std::string ptxtCurrentDir = CurrentDirectory();
+  // A current directory without a faithful narrow name is searched by the
+  // relative pattern, which names the same folder: its lossy name would name
+  // another folder or none, and the search would wrongly find nothing.
+  const std::string ptxtSeek = NamesCurrentDirectory(ptxtCurrentDir)
+                                   ? ptxtCurrentDir + "\\strings.*"
+                                   : std::string("strings.*");
   WIN32_FIND_DATAA c_file;
   HANDLE search = FindFirstFileA(ptxtSeek.c_str(), &c_file);
   if (search == INVALID_HANDLE_VALUE)

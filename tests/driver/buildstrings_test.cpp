@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 
+#include "e2e_fixtures.h"
 #include "test_util.h"
 #include "unix_socket.h"
 
@@ -12,52 +13,23 @@ namespace {
 
 const std::string kTool = BUILDSTRINGS_PATH;
 
-// A value as the table holds it: its units and a zero unit.
-std::string TableValue(const std::u16string& value) {
-  return Utf16Bytes(value) + std::string(2, '\0');
-}
-
-// The key block's bytes for a key: the key and a zero byte.
-std::string TableKey(const std::string& key) {
-  return key + std::string(1, '\0');
-}
-
-const std::u16string kMenuSource =
-    u"; Menu texts\r\nSTR_MENU_START\r\nStart\r\n\r\n(menu) STR_QUIT\r\nQuit?\\nReally\r\n"
-    u"$\r\nSTR_LATER\r\n";
-
 TEST(BuildStringsTest, ConvertsTheMenuTexts) {
   ScratchDir dir;
   WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kMenuSource));
   RunResult run = RunProgram(kTool, {}, dir.path);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
-            "Processing 'strings.eng'...\r\r\n"
-            "MENU_START\r == 'Start\r'\r\r\n"
-            "QUIT\r == 'Quit?\r\nReally\r'\r\r\n"
-            "Done\r\r\n\r\r\n");
-  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")),
-            Bytes({0x46, 0x43, 0x4F, 0x4C, 2, 0, 0, 0, 24, 0, 0, 0, 42, 0, 0, 0, 36, 0, 0, 0, 56, 0, 0, 0}) +
-                TableKey("MENU_START\r") + TableKey("QUIT\r") + TableValue(u"Start\r") +
-                TableValue(u"Quit?\nReally\r"));
+  EXPECT_EQ(run.out, ProcessingLine("strings.eng") + kMenuEcho);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), MenuTable());
 }
 
 TEST(BuildStringsTest, SortsBeforeWritingAndAddsTheFillerByte) {
   ScratchDir dir;
-  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(u"STR_YES\nYes\nSTR_NO\nNo\n$\n"));
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kYesNoSource));
   RunResult run = RunProgram(kTool, {}, dir.path);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            "Processing 'strings.eng'...\r\r\n"
-            "NO == 'No'\r\r\n"
-            "YES == 'Yes'\r\r\n"
-            "Done\r\r\n\r\r\n");
-  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")),
-            Bytes({0x46, 0x43, 0x4F, 0x4C, 0x02, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00,
-                   0x20, 0x00, 0x00, 0x00, 0x1B, 0x00, 0x00, 0x00, 0x26, 0x00, 0x00, 0x00,
-                   0x4E, 0x4F, 0x00, 0x59, 0x45, 0x53, 0x00, 0xFF, 0x4E, 0x00, 0x6F, 0x00,
-                   0x00, 0x00, 0x59, 0x00, 0x65, 0x00, 0x73, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(run.out, ProcessingLine("strings.eng") + kYesNoEcho);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), kYesNoTable);
 }
 
 TEST(BuildStringsTest, HandlesEveryMatchInOrderAndSkipsWhatCannotBeOpened) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "e2e_fixtures.h"
 #include "test_util.h"
 #include "tools/game_process.h"
 #include "unix_socket.h"
@@ -10,46 +11,20 @@
 namespace {
 
 const std::string kTool = BUILDSTRINGS_PATH;
-const std::string kMessageBoxLine = "Error: Dravex window not found! Is it not running?\n";
-
-// Three languages with 1, 2 and 3 strings, and the console bytes of their conversion.
-void WriteSources(const ScratchDir& folder) {
-  WriteFileBytes(folder.File("strings.eng"), SourceFileBytes(u"STR_QUIT\nQuit\n$\n"));
-  WriteFileBytes(folder.File("strings.fre"), SourceFileBytes(u"STR_QUIT\nQuitter\nSTR_YES\nOui\n$\n"));
-  WriteFileBytes(folder.File("strings.spa"),
-                 SourceFileBytes(u"STR_QUIT\nSalir\nSTR_YES\nS\u00ED\nSTR_NO\nNo\n$\n"));
-}
-
-const std::string kConversion =
-    "Processing 'strings.eng'...\r\r\n"
-    "QUIT == 'Quit'\r\r\n"
-    "Done\r\r\n\r\r\n"
-    "Processing 'strings.fre'...\r\r\n"
-    "QUIT == 'Quitter'\r\r\n"
-    "YES == 'Oui'\r\r\n"
-    "Done\r\r\n\r\r\n"
-    "Processing 'strings.spa'...\r\r\n"
-    "NO == 'No'\r\r\n"
-    "QUIT == 'Salir'\r\r\n"
-    "YES == 'S\xED'\r\r\n"
-    "Done\r\r\n\r\r\n";
-
-const std::vector<std::string> kAllFiles = {"bstrings.eng", "bstrings.fre", "bstrings.spa",
-                                            "strings.eng",  "strings.fre",  "strings.spa"};
+const std::string kMessageBoxLine = "Error: " + kMessageBoxText + "\n";
 
 TEST(LanguageSwitchEndToEndTest, TheRunningGameLoadsTheNewTable) {
   ScratchDir folder;
   ScratchDir runtime;
-  WriteSources(folder);
+  WriteSwitchSources(folder);
   // An older table of one string: the game must see the new one of three.
-  WriteFileBytes(folder.File("bstrings.spa"),
-                 Bytes({0x46, 0x43, 0x4F, 0x4C, 1, 0, 0, 0, 16, 0, 0, 0, 18, 0, 0, 0, 'A', 0, 'B', 0, 0, 0}));
+  WriteFileBytes(folder.File("bstrings.spa"), OneStringTable());
   BackgroundProgram game;
   ASSERT_TRUE(StartGame(game, folder.path, runtime.path)) << game.out << game.err;
 
   RunResult run = RunProgram(kTool, {"spa"}, folder.path, WithRuntimeDir(runtime.path));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kConversion);
+  EXPECT_EQ(run.out, kSwitchConversion);
   EXPECT_EQ(run.err, "");
   // The tool returns once the game has handled the message, so its line is there.
   EXPECT_TRUE(WaitForOutput(game, "Switched to spa: 3 strings\n", 10)) << game.out;
@@ -61,7 +36,7 @@ TEST(LanguageSwitchEndToEndTest, TheRunningGameLoadsTheNewTable) {
 TEST(LanguageSwitchEndToEndTest, OnlyTheFirstArgumentCountsAndOnlyACode) {
   ScratchDir folder;
   ScratchDir runtime;
-  WriteSources(folder);
+  WriteSwitchSources(folder);
   BackgroundProgram game;
   ASSERT_TRUE(StartGame(game, folder.path, runtime.path)) << game.out << game.err;
   struct Case {
@@ -82,7 +57,7 @@ TEST(LanguageSwitchEndToEndTest, OnlyTheFirstArgumentCountsAndOnlyACode) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     RunResult run = RunProgram(kTool, c.args, folder.path, WithRuntimeDir(runtime.path));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kConversion);
+    EXPECT_EQ(run.out, kSwitchConversion);
     EXPECT_EQ(run.err, "");
     expected += c.gameLine;
     EXPECT_TRUE(WaitForOutput(game, expected, 10)) << game.out;
@@ -96,15 +71,13 @@ TEST(LanguageSwitchEndToEndTest, OnlyTheFirstArgumentCountsAndOnlyACode) {
 // standard error and the exit status 255 (-1).
 void ExpectNoWindow(const std::string& runtimeDir) {
   ScratchDir folder;
-  WriteSources(folder);
+  WriteSwitchSources(folder);
   RunResult run = RunProgram(kTool, {"spa"}, folder.path, WithRuntimeDir(runtimeDir));
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, kConversion);
+  EXPECT_EQ(run.out, kSwitchConversion);
   EXPECT_EQ(run.err, kMessageBoxLine);
-  EXPECT_EQ(ListDir(folder.path), kAllFiles);
-  EXPECT_EQ(ReadFileBytes(folder.File("bstrings.eng")),
-            Bytes({0x46, 0x43, 0x4F, 0x4C, 1, 0, 0, 0, 16, 0, 0, 0, 22, 0, 0, 0,  //
-                   'Q', 'U', 'I', 'T', 0, 0xFF, 'Q', 0, 'u', 0, 'i', 0, 't', 0, 0, 0}));
+  EXPECT_EQ(ListDir(folder.path), kSwitchFiles);
+  EXPECT_EQ(ReadFileBytes(folder.File("bstrings.eng")), SwitchEnglishTable());
 }
 
 TEST(LanguageSwitchEndToEndTest, NoGameRunning) {
@@ -130,7 +103,7 @@ TEST(LanguageSwitchEndToEndTest, NoGameRunning) {
 TEST(LanguageSwitchEndToEndTest, OnATerminalTheMessageBoxWaitsForEnter) {
   ScratchDir folder;
   ScratchDir runtime;
-  WriteSources(folder);
+  WriteSwitchSources(folder);
   RunOptions options = WithRuntimeDir(runtime.path);
   options.controllingTerminal = true;
   BackgroundProgram tool;
@@ -143,7 +116,7 @@ TEST(LanguageSwitchEndToEndTest, OnATerminalTheMessageBoxWaitsForEnter) {
   EXPECT_FALSE(HasEnded(tool));  // the box waits for its answer
   TypeOnTerminal(tool, "\n");
   EXPECT_EQ(WaitForEnd(tool, 20), 255);
-  EXPECT_EQ(tool.out, kConversion);
+  EXPECT_EQ(tool.out, kSwitchConversion);
   EXPECT_EQ(tool.err, "");
   EXPECT_EQ(tool.terminal.compare(0, shown.size(), shown), 0) << tool.terminal;
 }
@@ -202,13 +175,13 @@ TEST(LanguageSwitchEndToEndTest, AWindowOfAnotherUserIsNoWindow) {
 TEST(LanguageSwitchEndToEndTest, AGameThatNeverAnswersDoesNotHoldTheTool) {
   ScratchDir folder;
   ScratchDir runtime;
-  WriteSources(folder);
+  WriteSwitchSources(folder);
   BackgroundProgram game;
   ASSERT_TRUE(StartGame(game, folder.path, runtime.path, {"--hung"})) << game.out << game.err;
   // The send gives up after its bounded wait; the result stays 0.
   RunResult run = RunProgram(kTool, {"spa"}, folder.path, WithRuntimeDir(runtime.path));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kConversion);
+  EXPECT_EQ(run.out, kSwitchConversion);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(StopProgram(game), 0);
   EXPECT_EQ(game.out, kGameReadyLine + kGameClosedLine);

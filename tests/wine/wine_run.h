@@ -1,0 +1,37 @@
+// Running the Windows programs under Wine: one private prefix with the null
+// graphics driver and one server for the whole suite, a time limit on every run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+// The programs of the Windows build.
+std::string WindowsTool();        // buildstrings.exe
+std::string WindowsGame();        // gamewindow.exe
+std::string WindowsHelper();      // winhelper.exe: message boxes and window messages
+
+// Runs the Windows program `exe` with `args` under Wine in `dir`, as RunProgram
+// does; ended after `seconds` (status 128 + 9 then).
+RunResult RunWine(const std::string& exe, const std::vector<std::string>& args,
+                  const std::string& dir, int seconds, const RunOptions& options = RunOptions());
+
+// Starts it in the background; end it with WaitForEnd or StopProgram.
+void StartWine(BackgroundProgram& running, const std::string& exe,
+               const std::vector<std::string>& args, const std::string& dir,
+               const RunOptions& options = RunOptions());
+
+// The prefix's folder of drive letters ("c:", "z:", ...), each a link to its root.
+std::string WineDriveLinks();
+
+// The suite's set-up: the environment every wine call gets, the prefix made
+// once (with the null graphics driver, so windows and message boxes exist
+// without a display), and a server that stays up until TearDown.
+class WineEnvironment : public testing::Environment {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+};

@@ -1,0 +1,397 @@
+// The Windows programs end to end under Wine: the real directory search, file
+// calls, console, window manager and message box; bytes compared exactly.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e_fixtures.h"
+#include "test_util.h"
+#include "wine/wine_run.h"
+
+namespace {
+
+// A Windows console program's own lines end in CR LF.
+const std::string kGameReadyLine = "Window 'D3D Window' is open\r\n";
+const std::string kGameClosedLine = "Window closed\r\n";
+const char kGameClass[] = "D3D Window";
+
+// What the helper reports for the tool's box once it has found it.
+const std::string kBoxSeen = "box 'Error': " + kMessageBoxText + "\nbuttons: OK\n";
+
+// How long the helper looks for a box, and how long any one program may run.
+const char kBoxSeconds[] = "20";
+const int kRunSeconds = 60;
+
+RunResult RunHelper(const std::vector<std::string>& args, const std::string& dir) {
+  return RunWine(WindowsHelper(), args, dir, kRunSeconds);
+}
+
+bool StartGame(BackgroundProgram& game, const std::string& dir,
+               const std::vector<std::string>& args = {}) {
+  StartWine(game, WindowsGame(), args, dir);
+  return WaitForOutput(game, kGameReadyLine, 30);
+}
+
+// Closes the game's window as its close box would, and gives its exit status
+// once the window is gone from the desktop too (its server may take a moment).
+int CloseGame(BackgroundProgram& game, const std::string& dir) {
+  RunResult close = RunHelper({"close", kGameClass}, dir);
+  EXPECT_EQ(close.status, 0) << close.out;
+  int status = WaitForEnd(game, kRunSeconds);
+  RunResult gone = RunHelper({"gone", kGameClass, "20"}, dir);
+  EXPECT_EQ(gone.status, 0) << gone.out;
+  return status;
+}
+
+TEST(WineBuildStringsTest, ConvertsTheWorkedExamples) {
+  struct Case {
+    const char* what;
+    std::u16string source;
+    std::string echo;
+    std::string table;
+  };
+  const Case cases[] = {
+      {"the parser's example, CR LF line ends", kMenuSource, kMenuEcho, MenuTable()},
+      {"the table's example, sorted, with the filler byte", kYesNoSource, kYesNoEcho, kYesNoTable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(c.source));
+    RunResult run = RunWine(WindowsTool(), {}, dir.path, kRunSeconds);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, ProcessingLine("strings.eng") + c.echo);
+    EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), c.table);
+    // The temporary file of the table is gone.
+    EXPECT_EQ(ListDir(dir.path), (std::vector<std::string>{"bstrings.eng", "strings.eng"}));
+  }
+}
+
+// FindFirstFileA matches letter case and all, subdirectories too, and the bare
+// name "strings" as well; the tool takes every match as the search gives it
+// (Wine: in the order of the names), and a table replaces an older one.
+TEST(WineBuildStringsTest, TakesEveryMatchOfTheSearch) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kMenuSource));
+  WriteFileBytes(dir.File("STRINGS.FRE"), SourceFileBytes(kYesNoSource));
+  WriteFileBytes(dir.File("strings"), SourceFileBytes(kYesNoSource));
+  WriteFileBytes(dir.File("strings.%s%n"), SourceFileBytes(kYesNoSource));
+  ASSERT_EQ(mkdir(dir.File("strings.old").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("bstrings.eng"), "an older table, longer than the new one" + std::string(100, 'x'));
+  WriteFileBytes(dir.File("bstrings.ita"), "a table is no source");
+  WriteFileBytes(dir.File("notes.txt"), "");
+  WriteFileBytes(dir.File("old.strings.eng"), "");
+
+  RunResult run = RunWine(WindowsTool(), {}, dir.path, kRunSeconds);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, ProcessingLine("strings") + kYesNoEcho +           //
+                         ProcessingLine("strings.%s%n") + kYesNoEcho +  //
+                         ProcessingLine("strings.eng") + kMenuEcho +    //
+                         ProcessingLine("STRINGS.FRE") + kYesNoEcho +   //
+                         ProcessingLine("strings.old") + "Could not open file 'strings.old'\r\r\n");
+  EXPECT_EQ(ListDir(dir.path),
+            (std::vector<std::string>{"STRINGS.FRE", "bSTRINGS.FRE", "bstrings", "bstrings.%s%n",
+                                      "bstrings.eng", "bstrings.ita", "notes.txt", "old.strings.eng",
+                                      "strings", "strings.%s%n", "strings.eng", "strings.old"}));
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), MenuTable());
+  for (const char* table : {"bSTRINGS.FRE", "bstrings", "bstrings.%s%n"}) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(ReadFileBytes(dir.File(table)), kYesNoTable);
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.ita")), "a table is no source");
+  EXPECT_TRUE(ListDir(dir.File("strings.old")).empty());
+
+  // The tables do not match strings.*, so a second run sees the same sources.
+  RunResult again = RunWine(WindowsTool(), {}, dir.path, kRunSeconds);
+  EXPECT_EQ(again.out, run.out);
+}
+
+TEST(WineBuildStringsTest, NoSourceFiles) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("bstrings.eng"), "table");
+  RunResult run = RunWine(WindowsTool(), {"--help", "eng"}, dir.path, kRunSeconds);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "No string files in current directory\r\r\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ListDir(dir.path), std::vector<std::string>{"bstrings.eng"});
+}
+
+TEST(WineBuildStringsTest, ATableThatCannotBeReplacedIsReported) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kYesNoSource));
+  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(kYesNoSource));
+  ASSERT_EQ(mkdir(dir.File("bstrings.eng").c_str(), 0755), 0);
+  RunResult run = RunWine(WindowsTool(), {}, dir.path, kRunSeconds);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, ProcessingLine("strings.eng") + kYesNoEntries +
+                         "Could not write file 'bstrings.eng'\r\r\nDone\r\r\n\r\r\n" +
+                         ProcessingLine("strings.fre") + kYesNoEcho);
+  EXPECT_EQ(ListDir(dir.path),
+            (std::vector<std::string>{"bstrings.eng", "bstrings.fre", "strings.eng", "strings.fre"}));
+  EXPECT_TRUE(ListDir(dir.File("bstrings.eng")).empty());
+}
+
+// File names are one in any letter case: an older table in other letters is
+// replaced, not doubled.
+TEST(WineBuildStringsTest, AnOlderTableInOtherLettersIsReplaced) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("STRINGS.FRE"), SourceFileBytes(kYesNoSource));
+  WriteFileBytes(dir.File("bstrings.fre"), "an older table");
+  RunResult run = RunWine(WindowsTool(), {}, dir.path, kRunSeconds);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, ProcessingLine("STRINGS.FRE") + kYesNoEcho);
+  const std::vector<std::string> names = ListDir(dir.path);
+  ASSERT_EQ(names.size(), 2u) << testing::PrintToString(names);
+  EXPECT_TRUE(names[1] == "bstrings.fre" || names[1] == "bSTRINGS.FRE") << names[1];
+  EXPECT_EQ(ReadFileBytes(dir.File(names[1])), kYesNoTable);
+}
+
+// Other programs that hold files open: a source that they share is read, one
+// that they do not share is skipped, and a table that they hold keeps its
+// old bytes.
+TEST(WineBuildStringsTest, FilesThatOtherProgramsHoldOpen) {
+  ScratchDir dir;
+  for (const char* name : {"strings.eng", "strings.fre", "strings.ita"})
+    WriteFileBytes(dir.File(name), SourceFileBytes(kYesNoSource));
+  WriteFileBytes(dir.File("bstrings.ita"), "an older table");
+  struct Hold {
+    const char* file;
+    const char* sharing;
+  };
+  const Hold holds[] = {{"strings.eng", "read-write"}, {"strings.fre", "none"},
+                        {"bstrings.ita", "read-write"}};
+  BackgroundProgram holders[3];
+  for (int i = 0; i < 3; ++i) {
+    StartWine(holders[i], WindowsHelper(), {"hold", holds[i].file, holds[i].sharing, "60"}, dir.path);
+    ASSERT_TRUE(WaitForOutput(holders[i], "holding\n", 30)) << holders[i].out;
+  }
+  RunResult run = RunWine(WindowsTool(), {}, dir.path, kRunSeconds);
+  for (BackgroundProgram& holder : holders)
+    StopProgram(holder);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, ProcessingLine("strings.eng") + kYesNoEcho +                              //
+                         ProcessingLine("strings.fre") + "Could not open file 'strings.fre'\r\r\n" +  //
+                         ProcessingLine("strings.ita") + kYesNoEntries +
+                         "Could not write file 'bstrings.ita'\r\r\nDone\r\r\n\r\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), kYesNoTable);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.ita")), "an older table");
+  EXPECT_EQ(ListDir(dir.path),
+            (std::vector<std::string>{"bstrings.eng", "bstrings.ita", "strings.eng", "strings.fre",
+                                      "strings.ita"}));
+}
+
+// A drive letter whose root is a folder of the build machine, for as long as it lives.
+struct DriveLink {
+  explicit DriveLink(const std::string& root) {
+    for (char letter = 'm'; letter <= 'y'; ++letter) {
+      std::string candidate = WineDriveLinks() + "/" + letter + ":";
+      if (!PathExists(candidate) && symlink(root.c_str(), candidate.c_str()) == 0) {
+        path = candidate;
+        drive = static_cast<char>(letter - 'a' + 'A');
+        return;
+      }
+    }
+  }
+  ~DriveLink() {
+    if (!path.empty())
+      unlink(path.c_str());
+  }
+  DriveLink(const DriveLink&) = delete;
+  DriveLink& operator=(const DriveLink&) = delete;
+  std::string path;
+  char drive = 0;
+};
+
+// At the root of a drive the directory's name ends in a backslash, so the
+// pattern holds two in a row; the search takes it as it is.
+TEST(WineBuildStringsTest, RunsAtTheRootOfADrive) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kYesNoSource));
+  DriveLink link(dir.path);
+  ASSERT_NE(link.drive, 0) << "no free drive letter in " << WineDriveLinks();
+  // Wine starts a program in the deepest drive that holds its folder: here the new root.
+  RunResult where = RunWine("cmd", {"/c", "cd"}, dir.path, kRunSeconds);
+  EXPECT_EQ(where.out, std::string(1, link.drive) + ":\\\r\n");
+  RunResult run = RunWine(WindowsTool(), {}, dir.path, kRunSeconds);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, ProcessingLine("strings.eng") + kYesNoEcho);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), kYesNoTable);
+}
+
+// A folder whose name the code page of the A functions cannot hold is still
+// searched, by its relative name.
+TEST(WineBuildStringsTest, AFolderNameOutsideTheCodePage) {
+  ScratchDir dir;
+  const std::string folder = dir.File("\u0414\u0440\u0430\u0432\u0435\u043A\u0441");  // Cyrillic
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  WriteFileBytes(folder + "/strings.eng", SourceFileBytes(kMenuSource));
+  RunResult run = RunWine(WindowsTool(), {}, folder, kRunSeconds);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, ProcessingLine("strings.eng") + kMenuEcho);
+  EXPECT_EQ(ReadFileBytes(folder + "/bstrings.eng"), MenuTable());
+}
+
+TEST(WineBuildStringsTest, AReaderThatGoesAwayDoesNotStopTheRun) {
+  ScratchDir dir;
+  std::u16string text;
+  for (int i = 0; i < 3000; ++i)
+    text += u"STR_LINE\n" + std::u16string(50, u'x') + u"\n";
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(text + u"$\n"));  // echo of ~200 KB
+  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(kYesNoSource));
+  RunOptions options;
+  options.closedStdoutPipe = true;
+  RunResult run = RunWine(WindowsTool(), {}, dir.path, kRunSeconds, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kYesNoTable);
+}
+
+// The tool's message reaches the game's window procedure once every table is
+// written; only the first argument counts, and only a language code.
+TEST(WineLanguageSwitchTest, TheRunningGameLoadsTheNewTable) {
+  ScratchDir folder;
+  WriteSwitchSources(folder);
+  WriteFileBytes(folder.File("bstrings.spa"), OneStringTable());  // the game must see the new one
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path)) << game.out << game.err;
+  struct Case {
+    std::vector<std::string> args;
+    std::string gameLine;  // empty: no message reaches the game
+  };
+  const Case cases[] = {
+      {{"spa"}, "Switched to spa: 3 strings\r\n"},
+      {{"FrE", "spa"}, "Switched to fre: 2 strings\r\n"},
+      {{"ENG"}, "Switched to eng: 1 strings\r\n"},
+      {{}, ""},
+      {{"english", "eng"}, ""},
+      {{"spa "}, ""},
+      {{""}, ""},
+  };
+  std::string expected = kGameReadyLine;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    RunResult run = RunWine(WindowsTool(), c.args, folder.path, kRunSeconds);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kSwitchConversion);
+    EXPECT_EQ(run.err, "");
+    expected += c.gameLine;
+    EXPECT_TRUE(WaitForOutput(game, expected, 10)) << game.out;
+  }
+  EXPECT_EQ(CloseGame(game, folder.path), 0);
+  EXPECT_EQ(game.out, expected + kGameClosedLine);
+  EXPECT_EQ(game.err, "");
+}
+
+// What the window procedure receives: the message number, the word and the
+// long parameter as they were sent, signed and unsigned as Windows has them.
+TEST(WineLanguageSwitchTest, TheGameWindowSeesEachMessageAsSent) {
+  ScratchDir folder;
+  WriteFileBytes(folder.File("bstrings.eng"), kYesNoTable);
+  WriteFileBytes(folder.File("bstrings.ita"), "not a table");
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path)) << game.out << game.err;
+  struct Case {
+    std::vector<std::string> message;  // number, word parameter, long parameter
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"1074", "0", "173"}, "Switched to eng: 2 strings"},
+      {{"1076", "0", "173"}, "Could not load 'bstrings.ita': not a string table (bad magic)"},
+      {{"1073", "0", "173"}, "Ignored message 1073 (word parameter 0, long parameter 173)"},
+      {{"1079", "0", "173"}, "Ignored message 1079 (word parameter 0, long parameter 173)"},
+      {{"1074", "1", "173"}, "Ignored message 1074 (word parameter 1, long parameter 173)"},
+      {{"1074", "0", "-173"}, "Ignored message 1074 (word parameter 0, long parameter -173)"},
+      {{"1078", "18446744073709551615", "-9223372036854775808"},
+       "Ignored message 1078 (word parameter 18446744073709551615, long parameter "
+       "-9223372036854775808)"},
+  };
+  std::string expected = kGameReadyLine;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"send", kGameClass};
+    args.insert(args.end(), c.message.begin(), c.message.end());
+    RunResult sent = RunHelper(args, folder.path);
+    EXPECT_EQ(sent.status, 0);
+    EXPECT_EQ(sent.out, "result 0\n");
+    expected += c.line + "\r\n";
+    // A sent message is handled before the send returns.
+    EXPECT_TRUE(WaitForOutput(game, expected, 10)) << game.out;
+  }
+  EXPECT_EQ(CloseGame(game, folder.path), 0);
+  EXPECT_EQ(game.out, expected + kGameClosedLine);
+}
+
+// `buildstrings <code>` with no game window: every table written and the
+// console complete while the box waits; once OK is pressed, the exit status 255 (-1).
+void ExpectMessageBox(const std::string& folder, const std::string& code,
+                      const std::string& console) {
+  BackgroundProgram tool;
+  StartWine(tool, WindowsTool(), {code}, folder);
+  RunResult box = RunHelper({"box", "Error", kMessageBoxText, kBoxSeconds}, folder);
+  EXPECT_EQ(box.status, 0);
+  EXPECT_EQ(box.out, kBoxSeen);
+  EXPECT_TRUE(WaitForOutput(tool, console, 10));
+  EXPECT_EQ(tool.out, console);
+  EXPECT_FALSE(HasEnded(tool));  // the box waits for its answer
+  RunResult press = RunHelper({"press", "Error", kMessageBoxText, kBoxSeconds}, folder);
+  EXPECT_EQ(press.status, 0);
+  EXPECT_EQ(press.out, kBoxSeen + "pressed OK\n");
+  EXPECT_EQ(WaitForEnd(tool, kRunSeconds), 255);
+  EXPECT_EQ(tool.out, console);
+  EXPECT_EQ(tool.err, "");
+}
+
+TEST(WineLanguageSwitchTest, NoGameWindowShowsTheMessageBox) {
+  {
+    SCOPED_TRACE("no game");
+    ScratchDir folder;
+    WriteSwitchSources(folder);
+    ExpectMessageBox(folder.path, "spa", kSwitchConversion);
+    EXPECT_EQ(ListDir(folder.path), kSwitchFiles);
+    EXPECT_EQ(ReadFileBytes(folder.File("bstrings.eng")), SwitchEnglishTable());
+  }
+  {
+    SCOPED_TRACE("a game that has ended");
+    ScratchDir folder;
+    WriteSwitchSources(folder);
+    BackgroundProgram game;
+    ASSERT_TRUE(StartGame(game, folder.path)) << game.out << game.err;
+    ASSERT_EQ(CloseGame(game, folder.path), 0);
+    ExpectMessageBox(folder.path, "Eng", kSwitchConversion);
+    EXPECT_EQ(ListDir(folder.path), kSwitchFiles);
+  }
+  {
+    SCOPED_TRACE("no source files");
+    ScratchDir folder;
+    ExpectMessageBox(folder.path, "ger", "No string files in current directory\r\r\n");
+    EXPECT_TRUE(ListDir(folder.path).empty());
+  }
+}
+
+TEST(WineLanguageSwitchTest, AGameThatNeverAnswersDoesNotHoldTheTool) {
+  ScratchDir folder;
+  WriteSwitchSources(folder);
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path, {"--hung"})) << game.out << game.err;
+  // The send gives up after its bounded wait; the result stays 0.
+  RunResult run = RunWine(WindowsTool(), {"spa"}, folder.path, kRunSeconds);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kSwitchConversion);
+  EXPECT_EQ(run.err, "");
+  // Ctrl+C (Wine makes one of SIGINT) ends even a window that takes no messages.
+  ASSERT_EQ(kill(game.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(game, kRunSeconds), 0);
+  EXPECT_EQ(game.out, kGameReadyLine + kGameClosedLine);  // no message reached it
+  RunResult gone = RunHelper({"gone", kGameClass, "20"}, folder.path);
+  EXPECT_EQ(gone.status, 0) << gone.out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  testing::AddGlobalTestEnvironment(new WineEnvironment);
+  return RUN_ALL_TESTS();
+}
