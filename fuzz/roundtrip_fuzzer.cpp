@@ -1,0 +1,115 @@
+// Fuzz target: parse, sort, write and read back. The table must hold exactly
+// the sorted entries and keep the format's invariants: offsets in order,
+// value offsets even, the filler byte exactly when the keys end at an odd
+// offset, and the length that the formula gives.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz_input.h"
+#include "source/parse.h"
+#include "table/key_order.h"
+#include "table/string_table.h"
+#include "table/table_reader.h"
+
+namespace {
+
+uint32_t GetUint32(const unsigned char* at) {
+  return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+bool SameEntry(const Entry& a, const Entry& b) {
+  return a.key == b.key && a.value == b.value;
+}
+
+// A total order, to compare two lists as multisets.
+bool FullLess(const Entry& a, const Entry& b) {
+  return a.key != b.key ? a.key < b.key : a.value < b.value;
+}
+
+std::string TableOf(const EntryList& aEntries) {
+  char* buffer = nullptr;
+  size_t length = 0;
+  FILE* stream = open_memstream(&buffer, &length);
+  Check(stream != nullptr, "open_memstream");
+  Check(WriteStringTableTo(stream, aEntries), "WriteStringTableTo reports no error");
+  Check(std::fclose(stream) == 0, "fclose");
+  std::string bytes(buffer, length);
+  std::free(buffer);
+  std::string memory;
+  StringTableBytes(aEntries, memory);
+  Check(memory == bytes, "the table in memory is the table on the stream");
+  return bytes;
+}
+
+// The layout, worked out from the bytes alone, against the entries.
+void CheckLayout(const std::string& bytes, const EntryList& aEntries) {
+  const unsigned char* table = reinterpret_cast<const unsigned char*>(bytes.data());
+  const uint64_t n = aEntries.size();
+  Check(bytes.size() >= 8 + 8 * n, "room for the header and the offset table");
+  Check(std::memcmp(table, "FCOL", 4) == 0, "magic");
+  Check(GetUint32(table + 4) == n, "count");
+  uint64_t keyBlock = 0;
+  uint64_t valueBlock = 0;
+  for (const Entry& entry : aEntries) {
+    keyBlock += entry.key.size() + 1;
+    valueBlock += 2 * (entry.value.size() + 1);
+  }
+  const uint64_t filler = keyBlock & 1;
+  Check(bytes.size() == 8 + 8 * n + keyBlock + filler + valueBlock, "length as the formula gives");
+  Check(bytes.size() == StringTableSize(aEntries), "StringTableSize");
+  uint64_t key = 8 + 8 * n;
+  uint64_t value = key + keyBlock + filler;
+  if (filler)
+    Check(table[key + keyBlock] == 0xFF, "the filler byte is 0xFF");
+  for (uint64_t i = 0; i < n; ++i) {
+    const Entry& entry = aEntries[i];
+    Check(GetUint32(table + 8 + 8 * i) == key, "key offsets back to back, in order");
+    Check(GetUint32(table + 12 + 8 * i) == value, "value offsets back to back, in order");
+    Check(value % 2 == 0, "value offsets even");
+    Check(std::memcmp(table + key, entry.key.c_str(), entry.key.size() + 1) == 0, "key bytes");
+    Check(std::memcmp(table + value, entry.value.c_str(), 2 * (entry.value.size() + 1)) == 0,
+          "value units");
+    key += entry.key.size() + 1;
+    value += 2 * (entry.value.size() + 1);
+  }
+  Check(value == bytes.size(), "the last value ends the file");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  QuietConsole();
+  std::vector<char16_t> text = LoadText(data, size);
+  std::unique_ptr<char16_t[]> exact = ExactCopy(text, text.size());
+  const char16_t* cursor = exact.get();
+  EntryList parsed;
+  ParseEntries(cursor, exact.get() + text.size(), parsed);
+
+  EntryList sorted = parsed;
+  SortEntries(sorted);
+  for (size_t i = 1; i < sorted.size(); ++i)
+    Check(!EntryLess()(sorted[i], sorted[i - 1]), "sorted into key order");
+  EntryList before = parsed;
+  EntryList after = sorted;
+  std::sort(before.begin(), before.end(), FullLess);
+  std::sort(after.begin(), after.end(), FullLess);
+  Check(std::equal(before.begin(), before.end(), after.begin(), after.end(), SameEntry),
+        "the sort keeps every entry");
+
+  const std::string bytes = TableOf(sorted);
+  CheckLayout(bytes, sorted);
+
+  std::unique_ptr<char[]> copy(new char[bytes.size()]);
+  std::memcpy(copy.get(), bytes.data(), bytes.size());
+  EntryList read;
+  std::string error;
+  Check(ReadStringTable(copy.get(), bytes.size(), read, error), "the table reads back");
+  Check(std::equal(read.begin(), read.end(), sorted.begin(), sorted.end(), SameEntry),
+        "it reads back to exactly the sorted entries");
+  return 0;
+}

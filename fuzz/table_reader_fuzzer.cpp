@@ -1,0 +1,67 @@
+// Fuzz target: the table reader on any bytes. It gives an error or entries,
+// never a crash or a read outside the bytes; what it reads, written anew,
+// reads back the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fuzz_input.h"
+#include "table/string_table.h"
+#include "table/table_reader.h"
+
+namespace {
+
+bool SameEntries(const EntryList& a, const EntryList& b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].key != b[i].key || a[i].value != b[i].value)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::unique_ptr<char[]> exact(new char[size]);
+  if (size > 0)
+    std::memcpy(exact.get(), data, size);
+  EntryList entries = {{"stale", u"entry"}};
+  std::string error;
+  if (!ReadStringTable(exact.get(), size, entries, error)) {
+    Check(entries.empty(), "a refused table leaves no entries");
+    Check(!error.empty(), "a refused table has a reason");
+    return 0;
+  }
+  Check(size >= 8, "a table has a header");
+  uint32_t count;
+  std::memcpy(&count, data + 4, 4);
+  Check(entries.size() == count, "one entry per record");
+  uint64_t stringBytes = 0;
+  for (const Entry& entry : entries) {
+    Check(entry.key.find('\0') == std::string::npos, "a key holds no zero byte");
+    Check(entry.value.find(u'\0') == std::u16string::npos, "a value holds no zero unit");
+    stringBytes += entry.key.size() + 1 + 2 * (entry.value.size() + 1);
+  }
+  Check(stringBytes <= size - 8 - 8 * uint64_t(count), "strings fit after the offset table");
+
+  // The canonical table of what was read holds the same entries.
+  char* buffer = nullptr;
+  size_t length = 0;
+  FILE* stream = open_memstream(&buffer, &length);
+  Check(stream != nullptr, "open_memstream");
+  Check(WriteStringTableTo(stream, entries), "WriteStringTableTo reports no error");
+  Check(std::fclose(stream) == 0, "fclose");
+  // Overlapping strings may share bytes; the filler byte may add one.
+  Check(length == StringTableSize(entries) && length <= size + 1, "canonical size");
+  EntryList again;
+  Check(ReadStringTable(buffer, length, again, error), "the canonical table reads");
+  Check(SameEntries(again, entries), "and holds the same entries");
+  std::free(buffer);
+  return 0;
+}

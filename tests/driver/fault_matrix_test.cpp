@@ -1,0 +1,339 @@
+// End to end, the faults a folder or the machine can throw at a run: a disk
+// that fills up during a write, a run killed in the middle of a write, a
+// reader that goes away, files too short for any text, huge lines and files
+// without a line feed. Every run is bounded in time; console and table bytes
+// are compared exactly.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <set>
+
+#include "table/table_reader.h"
+#include "test_util.h"
+
+namespace {
+
+const std::string kTool = BUILDSTRINGS_PATH;
+const std::string kDone = "Done\r\r\n\r\r\n";
+const std::string kMissingEndLine = "Missing end line - stopping at end of file\r\r\n";
+const std::string kEmptyTable = "FCOL" + std::string(4, '\0');
+
+// Runs the tool in `dir`, killed when it has not ended after `seconds`: a
+// hang fails the test instead of stalling the suite.
+RunResult RunBounded(const std::string& dir, const RunOptions& options = RunOptions(),
+                     int seconds = 60) {
+  BackgroundProgram running;
+  StartProgram(running, kTool, {}, dir, options);
+  RunResult result;
+  result.status = WaitForEnd(running, seconds);
+  result.out = running.out;
+  result.err = running.err;
+  EXPECT_NE(result.status, 128 + SIGKILL) << "no end within " << seconds << " s";
+  return result;
+}
+
+std::string Processing(const std::string& name) {
+  return "Processing '" + name + "'...\r\r\n";
+}
+
+void PutUint32(std::string& bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// The table of entries that are already in key order, built by hand from
+// the format: header, offsets, keys, filler byte, values.
+std::string TableOf(const std::vector<std::pair<std::string, std::u16string>>& entries) {
+  uint32_t keyBlock = 0;
+  for (const auto& entry : entries)
+    keyBlock += static_cast<uint32_t>(entry.first.size() + 1);
+  std::string bytes = "FCOL";
+  PutUint32(bytes, static_cast<uint32_t>(entries.size()));
+  uint32_t key = 8 + 8 * static_cast<uint32_t>(entries.size());
+  uint32_t value = key + keyBlock + (keyBlock & 1);
+  for (const auto& entry : entries) {
+    PutUint32(bytes, key);
+    PutUint32(bytes, value);
+    key += static_cast<uint32_t>(entry.first.size() + 1);
+    value += static_cast<uint32_t>(2 * (entry.second.size() + 1));
+  }
+  for (const auto& entry : entries)
+    bytes += entry.first + std::string(1, '\0');
+  if (keyBlock & 1)
+    bytes += '\xFF';
+  for (const auto& entry : entries)
+    bytes += Utf16Bytes(entry.second) + std::string(2, '\0');
+  return bytes;
+}
+
+const std::string kSmallSource = SourceFileBytes(u"STR_A\nB\n$\n");
+const std::string kSmallTable = TableOf({{"A", u"B"}});
+const std::string kSmallRun = "A == 'B'\r\r\n" + kDone;
+
+// The disk has room for the small files but not for the big table: the write
+// fails part way, the older table stays, and the next file is converted.
+TEST(FaultMatrixTest, ADiskThatFillsUpDuringTheWriteKeepsTheOlderTable) {
+  ScratchDir outside;
+  ScratchDir dir;
+  SmallDisk disk(dir.path, "64k");
+  if (!disk.mounted)
+    GTEST_SKIP() << disk.error;
+  // The source lies elsewhere; only its table, about 190 KB, goes to the small disk.
+  std::u16string text;
+  std::string echo;
+  const std::u16string value(300, u'v');
+  for (int i = 0; i < 300; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "KEY_%04d", i);
+    text += u"STR_" + std::u16string(key, key + 8) + u"\n" + value + u"\n";
+    echo += std::string(key) + " == '" + std::string(300, 'v') + "'\r\r\n";
+  }
+  WriteFileBytes(outside.File("strings.eng"), SourceFileBytes(text + u"$\n"));
+  ASSERT_EQ(symlink(outside.File("strings.eng").c_str(), dir.File("strings.eng").c_str()), 0);
+  WriteFileBytes(dir.File("strings.fre"), kSmallSource);
+  const std::string oldTable = TableOf({{"OLD", u"old"}});
+  WriteFileBytes(dir.File("bstrings.eng"), oldTable);
+
+  RunResult run = RunBounded(dir.path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  // Whole outputs this long are not printed when they differ; their ends are.
+  EXPECT_TRUE(run.out == Processing("strings.eng") + echo +
+                             "Could not write file 'bstrings.eng'\r\r\n" + kDone +
+                             Processing("strings.fre") + kSmallRun)
+      << run.out.substr(run.out.size() > 200 ? run.out.size() - 200 : 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), oldTable);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kSmallTable);
+  EXPECT_EQ(ListDir(dir.path),
+            (std::vector<std::string>{"bstrings.eng", "bstrings.fre", "strings.eng", "strings.fre"}));
+}
+
+bool MatchesSourcePattern(const std::string& name) {
+  const std::string prefix = "strings.";
+  if (name.size() < prefix.size())
+    return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 0x20);
+    if (c != prefix[i])
+      return false;
+  }
+  return true;
+}
+
+off_t FileSize(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : -1;
+}
+
+// Starts the tool in `dir` with its output thrown away, so that nothing
+// holds it up but its own work.
+pid_t StartQuietly(const std::string& dir) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.c_str()) != 0)
+      _exit(126);
+    execl(kTool.c_str(), kTool.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+struct KillOutcome {
+  bool stoppedMidWrite = false;    // stopped while a new file of its own was there
+  std::set<std::string> newNames;  // every name that appeared during the run
+};
+
+// Runs the tool and, as soon as the first new file of its own has appeared
+// and holds bytes, stops it, checks that this file is still there (so the
+// table has not been put in place yet) and kills it. Bounded by `seconds`.
+KillOutcome KillInTheMiddleOfTheWrite(const std::string& dir, int seconds) {
+  std::vector<std::string> before = ListDir(dir);
+  const std::set<std::string> initial(before.begin(), before.end());
+  KillOutcome outcome;
+  pid_t pid = StartQuietly(dir);
+  if (pid < 0)
+    return outcome;
+  std::string first;  // the first new name: the temporary file of the first table
+  int status;
+  for (int round = 0; round < seconds * 2000; ++round) {
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      return outcome;  // it ended before the write could be caught
+    for (const std::string& name : ListDir(dir)) {
+      if (!initial.count(name)) {
+        outcome.newNames.insert(name);
+        if (first.empty())
+          first = name;
+      }
+    }
+    const off_t size = first.empty() ? 0 : FileSize(dir + "/" + first);
+    if (size < 0)
+      break;  // gone already: caught too late
+    if (size > 0) {
+      // Once it is stopped for sure, the file still there means that the
+      // table has not been put in its place.
+      kill(pid, SIGSTOP);
+      waitpid(pid, &status, WUNTRACED);
+      outcome.stoppedMidWrite = WIFSTOPPED(status) && FileSize(dir + "/" + first) > 0;
+      break;
+    }
+    usleep(500);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  for (const std::string& name : ListDir(dir))
+    if (!initial.count(name))
+      outcome.newNames.insert(name);
+  return outcome;
+}
+
+// Killed while the large table is being written: the older table survives
+// byte for byte, no file it made may be taken for a source, and the next run
+// converts everything.
+TEST(FaultMatrixTest, ARunKilledInTheMiddleOfALargeWriteKeepsTheOlderTable) {
+  ScratchDir dir;
+  // About 48 MB of table: writing and syncing it takes far longer than a poll.
+  const std::u16string value(1000000, u'x');
+  std::u16string text;
+  for (int i = 0; i < 24; ++i)
+    text += u"STR_K" + std::u16string(1, static_cast<char16_t>(u'A' + i)) + u"\n" + value + u"\n";
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(text + u"$\n"));
+  WriteFileBytes(dir.File("strings.fre"), kSmallSource);
+  const std::string oldTable = TableOf({{"OLD", u"old"}});
+  WriteFileBytes(dir.File("bstrings.eng"), oldTable);
+
+  KillOutcome outcome;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    outcome = KillInTheMiddleOfTheWrite(dir.path, 60);
+    if (outcome.stoppedMidWrite)
+      break;
+    // Caught too late, after the table was in place: set the scene again.
+    WriteFileBytes(dir.File("bstrings.eng"), oldTable);
+    std::remove(dir.File("bstrings.fre").c_str());
+  }
+  ASSERT_TRUE(outcome.stoppedMidWrite) << "the write was never caught in the middle";
+  EXPECT_TRUE(ReadFileBytes(dir.File("bstrings.eng")) == oldTable) << "the older table changed";
+  for (const std::string& name : outcome.newNames)
+    EXPECT_FALSE(MatchesSourcePattern(name)) << name;
+  EXPECT_FALSE(PathExists(dir.File("bstrings.fre")));
+
+  RunResult run = RunBounded(dir.path, RunOptions(), 120);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.find("Processing '"), 0u);
+  EXPECT_EQ(run.out.find("Processing '", 1), run.out.rfind(Processing("strings.fre")));
+  ASSERT_GE(run.out.size(), kSmallRun.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - kSmallRun.size()), kSmallRun);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kSmallTable);
+  const std::string table = ReadFileBytes(dir.File("bstrings.eng"));
+  EntryList entries;
+  std::string error;
+  ASSERT_TRUE(ReadStringTable(table.data(), table.size(), entries, error)) << error;
+  ASSERT_EQ(entries.size(), 24u);
+  EXPECT_EQ(entries[0].key, "KA");
+  EXPECT_TRUE(entries[23].value == value);
+}
+
+// `buildstrings | head -c 1`: the reader takes one byte and goes; the rest
+// of the output is lost, but every table is still written.
+TEST(FaultMatrixTest, AReaderThatTakesOneByteAndGoesLosesNoTable) {
+  ScratchDir dir;
+  std::u16string text;
+  for (int i = 0; i < 3000; ++i)
+    text += u"STR_LINE\n" + std::u16string(50, u'x') + u"\n";  // an echo of ~200 KB, past any pipe buffer
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(text + u"$\n"));
+  WriteFileBytes(dir.File("strings.fre"), kSmallSource);
+  BackgroundProgram running;
+  StartProgram(running, "/bin/sh",
+               {"-c", "{ \"$0\"; echo \"exit $?\" >&2; } | head -c 1", kTool}, dir.path);
+  const int status = WaitForEnd(running, 60);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(running.out, "P");
+  EXPECT_EQ(running.err, "exit 0\n");
+  EXPECT_TRUE(ReadFileBytes(dir.File("bstrings.eng")) ==
+              TableOf(std::vector<std::pair<std::string, std::u16string>>(
+                  3000, {"LINE", std::u16string(50, u'x')})))
+      << "table differs";
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kSmallTable);
+}
+
+// Files of one, two and three bytes hold no text: each gets the note and an
+// empty table. (The empty file is in the driver's tests.)
+TEST(FaultMatrixTest, FilesTooShortForAnyTextGiveEmptyTables) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.1"), Bytes({0xFF}));
+  WriteFileBytes(dir.File("strings.2"), Bytes({0xFF, 0xFE}));
+  WriteFileBytes(dir.File("strings.3"), Bytes({0xFF, 0xFE, '$'}));
+  WriteFileBytes(dir.File("strings.eng"), kSmallSource);
+  RunResult run = RunBounded(dir.path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  std::string expected;
+  for (const char* name : {"strings.1", "strings.2", "strings.3"})
+    expected += Processing(name) + kMissingEndLine + kDone;
+  EXPECT_EQ(run.out, expected + Processing("strings.eng") + kSmallRun);
+  for (const char* name : {"bstrings.1", "bstrings.2", "bstrings.3"})
+    EXPECT_EQ(ReadFileBytes(dir.File(name)), kEmptyTable) << name;
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), kSmallTable);
+}
+
+// A value line of 1,000,000 units, an ignored line as long, and an
+// identifier of 100,000 units: all taken whole, nothing cut or lost.
+TEST(FaultMatrixTest, HugeLinesAndIdentifiersAreTakenWhole) {
+  ScratchDir dir;
+  std::u16string value;
+  std::string echoedValue;
+  for (int i = 0; i < 1000000; ++i) {
+    value += static_cast<char16_t>(u'a' + i % 26);
+    echoedValue += static_cast<char>('a' + i % 26);
+  }
+  const std::u16string identifier(100000, u'K');
+  WriteFileBytes(dir.File("strings.eng"),
+                 SourceFileBytes(u"STR_LONG\r\n" + value + u"\r\n" + std::u16string(1000000, u'-') +
+                                 u"\r\nSTR_" + identifier + u"\r\nv\r\n$\r\n"));
+  WriteFileBytes(dir.File("strings.fre"), kSmallSource);
+  RunResult run = RunBounded(dir.path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string key(100000, 'K');
+  EXPECT_TRUE(run.out == Processing("strings.eng") + key + "\r == 'v\r'\r\r\n" + "LONG\r == '" +
+                             echoedValue + "\r'\r\r\n" + kDone + Processing("strings.fre") +
+                             kSmallRun)
+      << "console output differs";
+  EXPECT_TRUE(ReadFileBytes(dir.File("bstrings.eng")) ==
+              TableOf({{key + "\r", u"v\r"}, {"LONG\r", value + u"\r"}}))
+      << "table differs";
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kSmallTable);
+}
+
+// No line feed anywhere in the file: the one line is the whole text.
+TEST(FaultMatrixTest, FilesWithoutAnyLineFeed) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(u"STR_ONLY\r"));
+  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(u"$ and nothing after"));
+  WriteFileBytes(dir.File("strings.ger"), SourceFileBytes(std::u16string(100000, u'z')));
+  WriteFileBytes(dir.File("strings.ita"), kSmallSource);
+  RunResult run = RunBounded(dir.path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, Processing("strings.eng") + kMissingEndLine + "ONLY\r == ''\r\r\n" + kDone +
+                         Processing("strings.fre") + kDone +           //
+                         Processing("strings.ger") + kMissingEndLine + kDone +  //
+                         Processing("strings.ita") + kSmallRun);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), TableOf({{"ONLY\r", u""}}));
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kEmptyTable);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.ger")), kEmptyTable);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.ita")), kSmallTable);
+}
+
+}  // namespace
