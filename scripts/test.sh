@@ -1,9 +1,24 @@
 #!/bin/sh
-# Builds and runs every test twice: an optimised build, and one with the
-# address and undefined-behaviour sanitizers.
+# Builds and runs every test: an optimised build and one with the address and
+# undefined-behaviour sanitizers, the Windows programs under Wine, a short run
+# of each fuzz target, and the benchmark's smoke test.
+#
+# The Windows tests, the fuzz run and the benchmark smoke test skip with a
+# message when their tools are missing; BUILDSTRINGS_REQUIRE_ALL=1 (as in CI)
+# makes that an error. FUZZ_SECONDS sets the time per fuzz target (default 60).
 set -e
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
+require_all=${BUILDSTRINGS_REQUIRE_ALL:-}
+
+# Prints why a step skips, or fails when everything is required.
+skip() {
+  if [ "$require_all" = 1 ]; then
+    echo "error: $1 (required: BUILDSTRINGS_REQUIRE_ALL=1)" >&2
+    exit 1
+  fi
+  echo "skipping $1"
+}
 
 cmake -S . -B build
 cmake --build build -j "$jobs"
@@ -12,3 +27,18 @@ ctest --test-dir build -j "$jobs" --output-on-failure
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILDSTRINGS_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure
+
+BUILDSTRINGS_REQUIRE_WINE=$require_all scripts/test-wine.sh
+
+if command -v clang++ >/dev/null 2>&1 && [ -n "$(find /usr/lib -name 'libclang_rt.fuzzer-x86_64.a' 2>/dev/null | head -n 1)" ]; then
+  fuzz/run "${FUZZ_SECONDS:-60}"
+else
+  skip "the fuzz run: clang or libFuzzer not installed (Debian: clang libclang-rt-14-dev)"
+fi
+
+if command -v hyperfine >/dev/null 2>&1 && command -v msgfmt >/dev/null 2>&1 &&
+   [ -x /usr/bin/time ] && [ -f /usr/include/benchmark/benchmark.h ]; then
+  bench/run --smoke
+else
+  skip "the benchmark smoke test: not installed (Debian: libbenchmark-dev hyperfine gettext time)"
+fi
