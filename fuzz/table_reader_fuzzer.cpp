@@ -3,8 +3,6 @@
 // reads back the same.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -51,17 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(stringBytes <= size - 8 - 8 * uint64_t(count), "strings fit after the offset table");
 
   // The canonical table of what was read holds the same entries.
-  char* buffer = nullptr;
-  size_t length = 0;
-  FILE* stream = open_memstream(&buffer, &length);
-  Check(stream != nullptr, "open_memstream");
-  Check(WriteStringTableTo(stream, entries), "WriteStringTableTo reports no error");
-  Check(std::fclose(stream) == 0, "fclose");
+  std::string canonical;
+  StringTableBytes(entries, canonical);
   // Overlapping strings may share bytes; the filler byte may add one.
-  Check(length == StringTableSize(entries) && length <= size + 1, "canonical size");
+  Check(canonical.size() == StringTableSize(entries) && canonical.size() <= size + 1,
+        "canonical size");
   EntryList again;
-  Check(ReadStringTable(buffer, length, again, error), "the canonical table reads");
+  Check(ReadStringTable(canonical.data(), canonical.size(), again, error),
+        "the canonical table reads");
   Check(SameEntries(again, entries), "and holds the same entries");
-  std::free(buffer);
   return 0;
 }
