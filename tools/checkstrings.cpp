@@ -15,10 +15,10 @@
 #include "driver/listing.h"
 #include "source/source_file.h"
 #include "table/table_reader.h"
+#include "version.h"
 
 namespace {
 
-const char kVersion[] = "checkstrings 1.0\n";
 
 const char kHelp[] =
     "Usage: checkstrings [options] [FILE...]\n"
@@ -373,7 +373,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    Write(kVersion, stdout);
+    Write(std::string("checkstrings ") + kProjectVersion + "\n", stdout);
     return 0;
   }
   if (options.dump)

@@ -392,7 +392,7 @@ TEST(CheckStringsTest, CommandLine) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.compare(0, 43, "Usage: checkstrings [options] [FILE...]\nChe"), 0);
   RunResult version = RunProgram(kChecker, {"--version"}, dir.path);
-  EXPECT_EQ(version.out, "checkstrings 1.0\n");
+  EXPECT_EQ(version.out, "checkstrings 0.2.0\n");
   EXPECT_EQ(version.status, 0);
 
   ScratchDir empty;
