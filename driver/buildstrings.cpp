@@ -24,13 +24,14 @@ void PrintWithName(const char* before, const std::string& name, const char* afte
 
 }  // namespace
 
-void ProcessSourceFile(const std::string& name) {
+FileResult ProcessSourceFile(const std::string& name) {
   PrintWithName("Processing '", name, "'...\r\n");
+  FileResult result;
   std::vector<char16_t> text;
   FILE* stream = OpenSourceFile(name);
   if (!stream || !LoadSourceFile(stream, text)) {
     PrintWithName("Could not open file '", name, "'\r\n");
-    return;
+    return result;
   }
   EntryList aEntries;
   const char16_t* pFileBuffer = text.data();
@@ -40,9 +41,15 @@ void ProcessSourceFile(const std::string& name) {
   std::vector<char16_t>().swap(text);
   SortEntries(aEntries);
   EchoEntries(aEntries);
-  if (!WriteStringTable(name, aEntries))
+  result.entries = aEntries.size();
+  if (WriteStringTable(name, aEntries)) {
+    result.outcome = FileOutcome::kConverted;
+  } else {
+    result.outcome = FileOutcome::kNotWritten;
     PrintWithName("Could not write file 'b", name, "'\r\n");
+  }
   ConsoleWrite("Done\r\n\r\n");
+  return result;
 }
 
 void ConvertSourceFiles() {

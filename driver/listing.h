@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// True when `name` begins with "strings." in any letter case, as the names
+// the search yields do.
+bool IsSourceFileName(const std::string& name);
+
 // Appends the bare name of every matching entry, files and subdirectories
 // alike, each once, to `FoundFiles`, and closes the search. False when the
 // first search step fails: nothing matches or the directory cannot be read.

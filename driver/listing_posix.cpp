@@ -8,29 +8,13 @@
 
 #include "table/key_order.h"
 
-namespace {
-
-bool MatchesPattern(const char* name) {
-  static const char kPrefix[] = "strings.";
-  for (size_t i = 0; kPrefix[i] != '\0'; ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 0x20);
-    if (c != kPrefix[i])
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool ListSourceFiles(std::vector<std::string>& FoundFiles) {
   DIR* dir = opendir(".");
   if (!dir)
     return false;
   std::vector<std::string> names;
   while (const dirent* c_file = readdir(dir)) {
-    if (MatchesPattern(c_file->d_name))
+    if (IsSourceFileName(c_file->d_name))
       names.emplace_back(c_file->d_name);
   }
   closedir(dir);

@@ -1,61 +1,116 @@
 // gamewindow: a stand-in for the game. It opens the game's main window and,
-// for each language message, loads that language's table from its folder.
-#include <cerrno>
+// for each language message, loads that language's table from its folder and
+// says what changed since the table it had before.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "notify/languages.h"
-#include "table/string_table.h"
+#include "table/key_order.h"
+#include "table/table_diff.h"
 #include "table/table_reader.h"
 #include "tools/game_window.h"
+#include "version.h"
 
 namespace {
 
-// Reads the whole file `name`; false with the reason in `error`.
-bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& error) {
-  FILE* file = std::fopen(name.c_str(), "rb");
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
+const char kHelp[] =
+    "Usage: gamewindow [options]\n"
+    "Stands in for the game: opens a window of the game's class and, for each\n"
+    "language message, loads bstrings.LANG from the current folder and prints\n"
+    "what it loaded. Runs until it is interrupted (Ctrl+C).\n"
+    "\n"
+    "Options:\n"
+    "  --show KEY print the value of string KEY (the identifier after STR_)\n"
+    "             after each switch, as UTF-8\n"
+    "  --hung     never take a message (for tests of a game that hangs)\n"
+    "  --help     show this help\n"
+    "  --version  show the version\n"
+    "\n"
+    "Exit status: 0 when the window was closed, 1 when it could not be opened,\n"
+    "2 for a usage error.\n";
+
+// The table the game shows now: the last one that loaded. Before the first
+// switch it has none, so every string of the first one counts as added.
+EntryList g_shown;
+std::string g_showKey;  // empty: no --show
+bool g_showing = false;
+
+// `units` as UTF-8; surrogate pairs joined, a lone surrogate as U+FFFD.
+std::string Utf8(const std::u16string& units) {
+  std::string text;
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t code = units[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    if (code < 0x80) {
+      text += static_cast<char>(code);
+    } else if (code < 0x800) {
+      text += static_cast<char>(0xC0 | code >> 6);
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      text += static_cast<char>(0xE0 | code >> 12);
+      text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      text += static_cast<char>(0xF0 | code >> 18);
+      text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+      text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    }
   }
-  char block[1 << 16];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-    bytes.append(block, got);
-    if (bytes.size() >= kStringTableSizeLimit)
-      break;
-  }
-  bool failed = std::ferror(file) != 0;
-  int readError = errno;
-  std::fclose(file);
-  if (failed) {
-    error = std::strerror(readError);
-    return false;
-  }
-  if (bytes.size() >= kStringTableSizeLimit) {
-    error = "larger than a string table can be";
-    return false;
-  }
-  return true;
+  return text;
 }
 
-// Loads bstrings.<code> of language `index` and says how that went.
-std::string SwitchToLanguage(int index) {
+// A source with CR LF line ends leaves a carriage return at the end of every
+// key and value; the game shows the text without it.
+template <class Text>
+Text WithoutLineEnd(Text text) {
+  if (!text.empty() && text.back() == '\r')
+    text.pop_back();
+  return text;
+}
+
+// "KEY = value" for the --show key in `table`, found as the game looks keys
+// up: in key order, A..Z counted as a..z.
+std::string ShownString(const EntryList& table, const std::string& tableName) {
+  for (const Entry& entry : table) {
+    if (CompareKeys(WithoutLineEnd(entry.key), g_showKey) == 0)
+      return g_showKey + " = " + Utf8(WithoutLineEnd(entry.value));
+  }
+  return g_showKey + " is not in " + tableName;
+}
+
+// Loads bstrings.<code> of language `index` and says how that went; a table
+// that does not load leaves the one shown before in place.
+void SwitchToLanguage(int index) {
   const std::string code = kLanguageCodes[index];
   const std::string name = "bstrings." + code;
-  std::string bytes;
   std::string error;
-  EntryList entries;
-  if (!ReadWholeFile(name, bytes, error) ||
-      !ReadStringTable(bytes.data(), bytes.size(), entries, error))
-    return "Could not load '" + name + "': " + error;
-  return "Switched to " + code + ": " + std::to_string(entries.size()) + " strings";
+  EntryList table;
+  if (!LoadTableFile(name, table, error)) {
+    PrintGameLine("Could not load '" + name + "': " + error);
+    return;
+  }
+  PrintGameLine("Switched to " + code + ": " + std::to_string(table.size()) + " strings " +
+                DescribeChanges(CompareTables(g_shown, table)));
+  if (g_showing)
+    PrintGameLine(ShownString(table, name));
+  g_shown = std::move(table);
 }
 
 bool IsLanguageMessage(uint32_t message, uint64_t wordParam, int64_t longParam) {
   return message >= kLanguageMessageBase && message < kLanguageMessageBase + kLanguageCount &&
          wordParam == kLanguageWordParam && longParam == kLanguageLongParam;
+}
+
+int UsageError(const std::string& message) {
+  std::fputs(("gamewindow: " + message + "\nTry 'gamewindow --help'.\n").c_str(), stderr);
+  return 2;
 }
 
 }  // namespace
@@ -68,7 +123,7 @@ void PrintGameLine(const std::string& line) {
 
 int64_t HandleGameMessage(uint32_t message, uint64_t wordParam, int64_t longParam) {
   if (IsLanguageMessage(message, wordParam, longParam)) {
-    PrintGameLine(SwitchToLanguage(static_cast<int>(message - kLanguageMessageBase)));
+    SwitchToLanguage(static_cast<int>(message - kLanguageMessageBase));
   } else {
     PrintGameLine("Ignored message " + std::to_string(message) + " (word parameter " +
                   std::to_string(wordParam) + ", long parameter " + std::to_string(longParam) +
@@ -80,11 +135,26 @@ int64_t HandleGameMessage(uint32_t message, uint64_t wordParam, int64_t longPara
 int main(int argc, char** argv) {
   bool hung = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--hung") == 0) {
+    const std::string argument = argv[i];
+    if (argument == "--hung") {
       hung = true;  // for tests: a game that never takes its messages
+    } else if (argument == "--help" || argument == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (argument == "--version") {
+      std::printf("gamewindow %s\n", kProjectVersion);
+      return 0;
+    } else if (argument == "--show" || argument.compare(0, 7, "--show=") == 0) {
+      if (argument.size() > 6) {
+        g_showKey = argument.substr(7);
+      } else if (i + 1 < argc) {
+        g_showKey = argv[++i];
+      } else {
+        return UsageError("--show needs a key");
+      }
+      g_showing = true;
     } else {
-      std::fputs("usage: gamewindow\n", stderr);
-      return 2;
+      return UsageError("unknown option '" + argument + "'");
     }
   }
   std::string error;

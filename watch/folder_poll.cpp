@@ -1,0 +1,30 @@
+// SnapshotFolder and SnapshotChanges, the same on every platform.
+#include "watch/folder_poll.h"
+
+#include "driver/listing.h"
+
+bool operator==(const FileStamp& a, const FileStamp& b) {
+  return a.exists == b.exists && a.size == b.size && a.modified == b.modified && a.id == b.id;
+}
+
+FolderSnapshot SnapshotFolder() {
+  std::vector<std::string> names;
+  ListSourceFiles(names);
+  FolderSnapshot snapshot;
+  for (const std::string& name : names)
+    snapshot[name] = StampFile(name);
+  return snapshot;
+}
+
+void SnapshotChanges(const FolderSnapshot& before, const FolderSnapshot& after,
+                     std::vector<std::string>& names) {
+  for (const auto& [name, stamp] : after) {
+    auto old = before.find(name);
+    if (old == before.end() || old->second != stamp)
+      names.push_back(name);
+  }
+  for (const auto& [name, stamp] : before) {
+    if (after.count(name) == 0)
+      names.push_back(name);
+  }
+}

@@ -1,0 +1,87 @@
+// ConvertAllSources and RebuildSourceFile around the driver's one-file turn.
+#include "watch/rebuild.h"
+
+#include <vector>
+
+#include "console/console.h"
+#include "driver/buildstrings.h"
+#include "driver/listing.h"
+#include "table/table_diff.h"
+#include "table/table_reader.h"
+
+namespace {
+
+// Why a failed turn left the table as it was.
+const char* KeptReason(FileOutcome outcome) {
+  switch (outcome) {
+    case FileOutcome::kNotOpened:
+      return "the file could not be read";
+    case FileOutcome::kNotWritten:
+      return "the table could not be written";
+    case FileOutcome::kConverted:
+      break;
+  }
+  return "";
+}
+
+void PrintLine(const std::string& line) {
+  ConsoleWrite(line);
+  ConsoleWrite("\n");
+}
+
+}  // namespace
+
+void ConvertAllSources(ConvertedStamps& converted) {
+  std::vector<std::string> FoundFiles;
+  if (!ListSourceFiles(FoundFiles))
+    ConsoleWrite("No string files in current directory\r\n");
+  for (const std::string& name : FoundFiles) {
+    if (StopRequested())
+      return;
+    const FileStamp before = StampFile(name);
+    if (ProcessSourceFile(name).outcome == FileOutcome::kConverted && StampFile(name) == before)
+      converted[name] = before;
+  }
+}
+
+RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedStamps& converted) {
+  const std::string tableName = "b" + name;
+  const FileStamp before = StampFile(name);
+  auto last = converted.find(name);
+  if (!before.exists) {
+    if (last == converted.end())
+      return RebuildOutcome::kUnchanged;  // a file that came and went unseen
+    converted.erase(last);
+    PrintLine(name + ": removed; " + tableName + " kept");
+    return RebuildOutcome::kRemoved;
+  }
+  if (last != converted.end() && last->second == before)
+    return RebuildOutcome::kUnchanged;
+  // A table that is missing or not valid counts as empty.
+  EntryList oldTable;
+  std::string error;
+  LoadTableFile(tableName, oldTable, error);
+
+  const long long start = SteadyMilliseconds();
+  const FileResult result = ProcessSourceFile(name);
+  const long long took = SteadyMilliseconds() - start;
+  if (StampFile(name) != before) {
+    converted.erase(name);
+    PrintLine(name + ": changed while it was read; it is read again once it is quiet");
+    return RebuildOutcome::kChangedWhileRead;
+  }
+  if (result.outcome != FileOutcome::kConverted) {
+    converted.erase(name);
+    PrintLine(name + ": " + tableName + " kept as it was (" + KeptReason(result.outcome) + ")");
+    return RebuildOutcome::kKept;
+  }
+  converted[name] = before;
+  EntryList newTable;
+  std::string summary = name + ": " + std::to_string(result.entries) + " strings ";
+  if (LoadTableFile(tableName, newTable, error))
+    summary += DescribeChanges(CompareTables(oldTable, newTable)) + " ";
+  else
+    summary += "(" + tableName + " could not be read back: " + error + ") ";
+  PrintLine(summary + "in " + std::to_string(took) + " ms");
+  return RebuildOutcome::kRebuilt;
+}
