@@ -37,7 +37,8 @@ TEST(GameWindowTest, HandlesEachMessageAndAnswersIt) {
   };
   const std::string zero(8, '\0');
   const Case cases[] = {
-      {WindowRequestBytes(1074, 0, 173), zero, "Switched to eng: 2 strings"},
+      {WindowRequestBytes(1074, 0, 173), zero,
+       "Switched to eng: 2 strings (0 changed, 2 added, 0 removed)"},
       {WindowRequestBytes(1075, 0, 173), zero,
        "Could not load 'bstrings.fre': No such file or directory"},
       {WindowRequestBytes(1076, 0, 173), zero,
@@ -55,7 +56,9 @@ TEST(GameWindowTest, HandlesEachMessageAndAnswersIt) {
        "Ignored message 1074 (word parameter 0, long parameter -173)"},
       {WindowRequestBytes(1074, 0, 173).substr(0, 5), "", "Ignored a short request of 5 bytes"},
       {"", "", ""},  // a look whether the window is there
-      {WindowRequestBytes(1074, 0, 173) + "extra", zero, "Switched to eng: 2 strings"},
+      // The same table again, after loads that failed and left it in place.
+      {WindowRequestBytes(1074, 0, 173) + "extra", zero,
+       "Switched to eng: 2 strings (0 changed, 0 added, 0 removed)"},
   };
   std::string expected = kGameReadyLine;
   for (const Case& c : cases) {

@@ -261,9 +261,9 @@ TEST(WineLanguageSwitchTest, TheRunningGameLoadsTheNewTable) {
     std::string gameLine;  // empty: no message reaches the game
   };
   const Case cases[] = {
-      {{"spa"}, "Switched to spa: 3 strings\r\n"},
-      {{"FrE", "spa"}, "Switched to fre: 2 strings\r\n"},
-      {{"ENG"}, "Switched to eng: 1 strings\r\n"},
+      {{"spa"}, "Switched to spa: 3 strings (0 changed, 3 added, 0 removed)\r\n"},
+      {{"FrE", "spa"}, "Switched to fre: 2 strings (2 changed, 0 added, 1 removed)\r\n"},
+      {{"ENG"}, "Switched to eng: 1 strings (1 changed, 0 added, 1 removed)\r\n"},
       {{}, ""},
       {{"english", "eng"}, ""},
       {{"spa "}, ""},
@@ -297,7 +297,7 @@ TEST(WineLanguageSwitchTest, TheGameWindowSeesEachMessageAsSent) {
     std::string line;
   };
   const Case cases[] = {
-      {{"1074", "0", "173"}, "Switched to eng: 2 strings"},
+      {{"1074", "0", "173"}, "Switched to eng: 2 strings (0 changed, 2 added, 0 removed)"},
       {{"1076", "0", "173"}, "Could not load 'bstrings.ita': not a string table (bad magic)"},
       {{"1073", "0", "173"}, "Ignored message 1073 (word parameter 0, long parameter 173)"},
       {{"1079", "0", "173"}, "Ignored message 1079 (word parameter 0, long parameter 173)"},
