@@ -132,10 +132,9 @@ FolderWatch* OpenFolderWatch(bool poll, std::string& note, std::string& error) {
   FolderWatch* watch = new FolderWatch;
   if (!poll)
     watch->notifyFd = OpenNotifications(note);
-  if (watch->notifyFd < 0) {
+  if (watch->notifyFd < 0)
     watch->snapshot = SnapshotFolder();
-    watch->nextLook = SteadyMilliseconds() + kPollMilliseconds;
-  }
+  watch->nextLook = SteadyMilliseconds() + kPollMilliseconds;
   return watch;
 }
 
@@ -158,20 +157,25 @@ WatchStatus WaitForChanges(FolderWatch* watch, int timeoutMilliseconds,
     if (g_stop)
       return WatchStatus::kStopped;
     const long long now = SteadyMilliseconds();
-    if (polling && now >= watch->nextLook) {
+    // inotify tells nothing when the folder is removed while it is the
+    // current folder (the folder lives on until it is left), so both ways
+    // look whether it is still there every kPollMilliseconds too.
+    if (now >= watch->nextLook) {
       watch->nextLook = now + kPollMilliseconds;
       if (FolderIsGone())
         return WatchStatus::kFolderGone;
-      FolderSnapshot snapshot = SnapshotFolder();
-      SnapshotChanges(watch->snapshot, snapshot, names);
-      watch->snapshot = std::move(snapshot);
-      if (!names.empty())
-        return WatchStatus::kChanges;
+      if (polling) {
+        FolderSnapshot snapshot = SnapshotFolder();
+        SnapshotChanges(watch->snapshot, snapshot, names);
+        watch->snapshot = std::move(snapshot);
+        if (!names.empty())
+          return WatchStatus::kChanges;
+      }
     }
     if (deadline >= 0 && now >= deadline)
-      return WatchStatus::kTimeout;
+      return FolderIsGone() ? WatchStatus::kFolderGone : WatchStatus::kTimeout;
     long long wait = deadline < 0 ? -1 : deadline - now;
-    if (polling && (wait < 0 || wait > watch->nextLook - now))
+    if (wait < 0 || wait > watch->nextLook - now)
       wait = watch->nextLook - now;
     pollfd watched[2] = {{g_stopPipe[0], POLLIN, 0}, {watch->notifyFd, POLLIN, 0}};
     int ready = ::poll(watched, 2, static_cast<int>(wait));
@@ -182,7 +186,7 @@ WatchStatus WaitForChanges(FolderWatch* watch, int timeoutMilliseconds,
       return WatchStatus::kFailed;
     }
     if (watched[1].revents & POLLIN) {
-      if (!ReadNotifications(watch->notifyFd, names, everything))
+      if (!ReadNotifications(watch->notifyFd, names, everything) || FolderIsGone())
         return WatchStatus::kFolderGone;
       if (!names.empty() || everything)
         return WatchStatus::kChanges;
