@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
-
 #include "e2e_fixtures.h"
 #include "test_util.h"
 #include "tools/game_process.h"
@@ -16,28 +14,11 @@ namespace {
 
 const std::string kWatch = WATCHSTRINGS_PATH;
 const std::string kTool = BUILDSTRINGS_PATH;
-const std::string kWatchingLine = "Watching for changes; Ctrl-C ends\r\n";
-const std::string kToldLine = "Told the game to switch to fre\r\n";
-const std::string kNoGameLine = "Game window not found; tables are up to date\r\n";
-const std::string kChangedOneLine = "strings.fre: 2 strings (1 changed, 0 added, 0 removed) in N ms\r\n";
-const std::string kGameChangedOneLine = "Switched to fre: 2 strings (1 changed, 0 added, 0 removed)\n";
-
 // Long enough for a rebuild by polling (two looks at the folder and the
 // debounce) on a loaded machine.
 const int kRebuildSeconds = 5;
 
-// The French source with CR LF line ends; YES has the value `yes`.
-std::string FrenchSource(const std::u16string& yes) {
-  return SourceFileBytes(u"STR_QUIT\r\nQuitter\r\nSTR_YES\r\n" + yes + u"\r\n$\r\n");
-}
-
 const std::string kEnglishSource = SourceFileBytes(u"STR_QUIT\nQuit\n$\n");
-
-// The time a rebuild took, the one part of the console that varies.
-std::string Normalized(const std::string& console) {
-  static const std::regex kTime(" in [0-9]+ ms\r\n");
-  return std::regex_replace(console, kTime, " in N ms\r\n");
-}
 
 struct Converted {
   std::string console;
@@ -64,51 +45,6 @@ void StartWatch(BackgroundProgram& watch, const ScratchDir& folder, const Scratc
                 const std::vector<std::string>& args) {
   StartProgram(watch, kWatch, args, folder.path, WithRuntimeDir(runtime.path));
 }
-
-// The ways editors save a file.
-void SaveInPlace(const ScratchDir& folder, const std::string& bytes) {
-  WriteFileBytes(folder.File("strings.fre"), bytes);
-}
-
-void SaveByRename(const ScratchDir& folder, const std::string& bytes, const std::string& temp) {
-  WriteFileBytes(folder.File(temp), bytes);
-  ASSERT_EQ(rename(folder.File(temp).c_str(), folder.File("strings.fre").c_str()), 0);
-}
-
-void SaveThroughTemp(const ScratchDir& folder, const std::string& bytes) {
-  SaveByRename(folder, bytes, ".goutputstream-X1Q2");
-}
-
-void SaveThroughSourceNamedTemp(const ScratchDir& folder, const std::string& bytes) {
-  SaveByRename(folder, bytes, "strings.fre.tmp");
-}
-
-void SaveByDeleteAndCreate(const ScratchDir& folder, const std::string& bytes) {
-  ASSERT_EQ(unlink(folder.File("strings.fre").c_str()), 0);
-  usleep(20 * 1000);
-  WriteFileBytes(folder.File("strings.fre"), bytes);
-}
-
-void SaveInThreeQuickWrites(const ScratchDir& folder, const std::string& bytes) {
-  WriteFileBytes(folder.File("strings.fre"), FrenchSource(u"draft 1"));
-  usleep(30 * 1000);
-  WriteFileBytes(folder.File("strings.fre"), FrenchSource(u"draft 2"));
-  usleep(30 * 1000);
-  WriteFileBytes(folder.File("strings.fre"), bytes);
-}
-
-struct SaveMethod {
-  const char* name;
-  void (*save)(const ScratchDir&, const std::string&);
-};
-
-const SaveMethod kSaveMethods[] = {
-    {"written in place", SaveInPlace},
-    {"a temporary file renamed over it", SaveThroughTemp},
-    {"a temporary strings.fre.tmp renamed over it", SaveThroughSourceNamedTemp},
-    {"deleted and created again", SaveByDeleteAndCreate},
-    {"three quick writes", SaveInThreeQuickWrites},
-};
 
 // Each save gives one rebuild, with buildstrings' console block and table,
 // and one reload in the game that shows the new value.
@@ -140,7 +76,7 @@ void ExpectOneRebuildPerSave(const std::vector<std::string>& options, int settle
     const Converted want = BuildStringsOf(source);
     method.save(folder, source);
     expected += want.console + kChangedOneLine + kToldLine;
-    gameExpected += kGameChangedOneLine + "YES = Oui \xE2\x9C\x93 " + number + "\n";
+    gameExpected += kGameChangedOne + "\n" + "YES = Oui \xE2\x9C\x93 " + number + "\n";
     EXPECT_TRUE(WaitForOutput(game, gameExpected, kRebuildSeconds)) << game.out;
     // Nothing else follows once the file is quiet.
     CollectOutput(watch, settleMilliseconds);
@@ -212,7 +148,7 @@ TEST(WatchStringsTest, AFailedConversionKeepsTheTableAndTellsTheGameNothing) {
     SCOPED_TRACE("readable again");
     const std::string source = FrenchSource(u"Oui 2");
     expected += BuildStringsOf(source).console + kChangedOneLine + kToldLine;
-    gameExpected += kGameChangedOneLine + "YES = Oui 2\n";
+    gameExpected += kGameChangedOne + "\n" + "YES = Oui 2\n";
     WriteFileBytes(folder.File("strings.fre"), source);
     EXPECT_TRUE(WaitForOutput(game, gameExpected, kRebuildSeconds)) << game.out;
     CollectOutput(watch, 300);

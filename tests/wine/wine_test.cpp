@@ -388,6 +388,57 @@ TEST(WineLanguageSwitchTest, AGameThatNeverAnswersDoesNotHoldTheTool) {
   EXPECT_EQ(gone.status, 0) << gone.out;
 }
 
+// watchstrings.exe with ReadDirectoryChangesW: each way of saving gives one
+// rebuild with buildstrings.exe's console block and table, and one reload in
+// gamewindow.exe with the new value; Ctrl-C ends the watch with 0.
+TEST(WineWatchStringsTest, EachSaveGivesOneRebuildAndOneReload) {
+  ScratchDir folder;
+  WriteFileBytes(folder.File("strings.fre"), FrenchSource(u"Oui"));
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path, {"--show", "YES"})) << game.out << game.err;
+  BackgroundProgram watch;
+  StartWine(watch, WindowsWatch(), {"fre"}, folder.path);
+  std::string expected;
+  {
+    ScratchDir twin;
+    WriteFileBytes(twin.File("strings.fre"), FrenchSource(u"Oui"));
+    expected = RunWine(WindowsTool(), {}, twin.path, kRunSeconds).out + kToldLine + kWatchingLine;
+  }
+  std::string gameExpected = kGameReadyLine +
+                             "Switched to fre: 2 strings (0 changed, 2 added, 0 removed)\r\n"
+                             "YES = Oui\r\n";
+  EXPECT_TRUE(WaitForOutput(watch, expected, 30)) << watch.out << watch.err;
+  EXPECT_TRUE(WaitForOutput(game, gameExpected, 10)) << game.out;
+
+  int saves = 0;
+  for (const SaveMethod& method : kSaveMethods) {
+    SCOPED_TRACE(method.name);
+    const std::string number = std::to_string(++saves);
+    const std::string source =
+        FrenchSource(u"Oui \u2713 " + std::u16string(number.begin(), number.end()));
+    ScratchDir twin;
+    WriteFileBytes(twin.File("strings.fre"), source);
+    const RunResult converted = RunWine(WindowsTool(), {}, twin.path, kRunSeconds);
+    method.save(folder, source);
+    expected += converted.out + kChangedOneLine + kToldLine;
+    gameExpected += kGameChangedOne + "\r\nYES = Oui \xE2\x9C\x93 " + number + "\r\n";
+    EXPECT_TRUE(WaitForOutput(game, gameExpected, 10)) << game.out;
+    // Nothing else follows once the file is quiet.
+    CollectOutput(watch, 1000);
+    CollectOutput(game, 0);
+    EXPECT_EQ(Normalized(watch.out), expected);
+    EXPECT_EQ(game.out, gameExpected);
+    EXPECT_EQ(ReadFileBytes(folder.File("bstrings.fre")), ReadFileBytes(twin.File("bstrings.fre")));
+  }
+  ASSERT_EQ(kill(watch.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(watch, kRunSeconds), 0);
+  EXPECT_EQ(Normalized(watch.out), expected);
+  EXPECT_EQ(watch.err, "");
+  EXPECT_EQ(CloseGame(game, folder.path), 0);
+  EXPECT_EQ(game.out, gameExpected + kGameClosedLine);
+  EXPECT_EQ(ListDir(folder.path), (std::vector<std::string>{"bstrings.fre", "strings.fre"}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
