@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -111,10 +110,17 @@ inline std::string FrenchSource(const std::u16string& yes) {
   return SourceFileBytes(u"STR_QUIT\r\nQuitter\r\nSTR_YES\r\n" + yes + u"\r\n$\r\n");
 }
 
-// The time a rebuild took, the one part of the console that varies.
+// The time a rebuild took, the one part of the console that varies: each
+// " in <digits> ms" before a line end becomes " in N ms".
 inline std::string Normalized(const std::string& console) {
-  static const std::regex kTime(" in [0-9]+ ms\r\n");
-  return std::regex_replace(console, kTime, " in N ms\r\n");
+  std::string text = console;
+  for (size_t at = text.find(" in "); at != std::string::npos; at = text.find(" in ", at + 1)) {
+    size_t digits = at + 4;
+    size_t end = text.find_first_not_of("0123456789", digits);
+    if (end != std::string::npos && end > digits && text.compare(end, 5, " ms\r\n") == 0)
+      text.replace(digits, end - digits, "N");
+  }
+  return text;
 }
 
 // The ways editors save a file.
