@@ -28,3 +28,18 @@ void SnapshotChanges(const FolderSnapshot& before, const FolderSnapshot& after,
       names.push_back(name);
   }
 }
+
+bool LookForChanges(FolderSnapshot& snapshot, std::vector<std::string>& names) {
+  FolderSnapshot now = SnapshotFolder();
+  const size_t before = names.size();
+  SnapshotChanges(snapshot, now, names);
+  snapshot = std::move(now);
+  return names.size() > before;
+}
+
+long long WaitLimit(long long now, long long deadline, long long nextLook) {
+  long long wait = nextLook - now;
+  if (deadline >= 0 && deadline - now < wait)
+    wait = deadline - now;
+  return wait < 0 ? 0 : wait;
+}

@@ -17,3 +17,11 @@ FolderSnapshot SnapshotFolder();
 // with different stamps.
 void SnapshotChanges(const FolderSnapshot& before, const FolderSnapshot& after,
                      std::vector<std::string>& names);
+
+// Looks at the folder again: appends what changed since `snapshot` to `names`
+// and keeps the new snapshot. True when something changed.
+bool LookForChanges(FolderSnapshot& snapshot, std::vector<std::string>& names);
+
+// How long a wait that began at `now` may last, in milliseconds: until
+// `deadline` (-1: none) but not past `nextLook`.
+long long WaitLimit(long long now, long long deadline, long long nextLook);

@@ -164,21 +164,13 @@ WatchStatus WaitForChanges(FolderWatch* watch, int timeoutMilliseconds,
       watch->nextLook = now + kPollMilliseconds;
       if (FolderIsGone())
         return WatchStatus::kFolderGone;
-      if (polling) {
-        FolderSnapshot snapshot = SnapshotFolder();
-        SnapshotChanges(watch->snapshot, snapshot, names);
-        watch->snapshot = std::move(snapshot);
-        if (!names.empty())
-          return WatchStatus::kChanges;
-      }
+      if (polling && LookForChanges(watch->snapshot, names))
+        return WatchStatus::kChanges;
     }
     if (deadline >= 0 && now >= deadline)
       return FolderIsGone() ? WatchStatus::kFolderGone : WatchStatus::kTimeout;
-    long long wait = deadline < 0 ? -1 : deadline - now;
-    if (wait < 0 || wait > watch->nextLook - now)
-      wait = watch->nextLook - now;
     pollfd watched[2] = {{g_stopPipe[0], POLLIN, 0}, {watch->notifyFd, POLLIN, 0}};
-    int ready = ::poll(watched, 2, static_cast<int>(wait));
+    int ready = ::poll(watched, 2, static_cast<int>(WaitLimit(now, deadline, watch->nextLook)));
     if (ready < 0) {
       if (errno == EINTR)
         continue;

@@ -132,10 +132,9 @@ FolderWatch* OpenFolderWatch(bool poll, std::string& note, std::string& error) {
       watch->folder = INVALID_HANDLE_VALUE;
     }
   }
-  if (watch->folder == INVALID_HANDLE_VALUE) {
+  if (watch->folder == INVALID_HANDLE_VALUE)
     watch->snapshot = SnapshotFolder();
-    watch->nextLook = SteadyMilliseconds() + kPollMilliseconds;
-  }
+  watch->nextLook = SteadyMilliseconds() + kPollMilliseconds;
   return watch;
 }
 
@@ -168,25 +167,21 @@ WatchStatus WaitForChanges(FolderWatch* watch, int timeoutMilliseconds,
     if (g_stop)
       return WatchStatus::kStopped;
     const long long now = SteadyMilliseconds();
-    if (polling && now >= watch->nextLook) {
+    // As on POSIX, whether the folder is still there is looked at every
+    // kPollMilliseconds whatever tells of the changes.
+    if (now >= watch->nextLook) {
       watch->nextLook = now + kPollMilliseconds;
       if (FolderIsGone(watch))
         return WatchStatus::kFolderGone;
-      FolderSnapshot snapshot = SnapshotFolder();
-      SnapshotChanges(watch->snapshot, snapshot, names);
-      watch->snapshot = std::move(snapshot);
-      if (!names.empty())
+      if (polling && LookForChanges(watch->snapshot, names))
         return WatchStatus::kChanges;
     }
     if (deadline >= 0 && now >= deadline)
-      return WatchStatus::kTimeout;
-    long long wait = deadline < 0 ? -1 : deadline - now;
-    if (polling && (wait < 0 || wait > watch->nextLook - now))
-      wait = watch->nextLook - now;
+      return FolderIsGone(watch) ? WatchStatus::kFolderGone : WatchStatus::kTimeout;
+    const long long wait = WaitLimit(now, deadline, watch->nextLook);
     HANDLE handles[2] = {g_stopEvent, watch->done};
     DWORD count = polling ? 1 : 2;
-    DWORD woken = WaitForMultipleObjects(count, handles, FALSE,
-                                         wait < 0 ? INFINITE : static_cast<DWORD>(wait));
+    DWORD woken = WaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(wait));
     if (woken == WAIT_FAILED) {
       error = "cannot wait for changes (error " + std::to_string(GetLastError()) + ")";
       return WatchStatus::kFailed;
