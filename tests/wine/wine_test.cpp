@@ -439,6 +439,27 @@ TEST(WineWatchStringsTest, EachSaveGivesOneRebuildAndOneReload) {
   EXPECT_EQ(ListDir(folder.path), (std::vector<std::string>{"bstrings.fre", "strings.fre"}));
 }
 
+// The folder removed under the watch, told by ReadDirectoryChangesW or seen by
+// polling: a clear error and the exit status 2.
+TEST(WineWatchStringsTest, TheFolderRemovedEndsTheWatch) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--poll"}}) {
+    SCOPED_TRACE(testing::PrintToString(options));
+    ScratchDir parent;
+    const std::string folder = parent.File("strings");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    WriteFileBytes(folder + "/strings.fre", FrenchSource(u"Oui"));
+    BackgroundProgram watch;
+    StartWine(watch, WindowsWatch(), options, folder);
+    ASSERT_TRUE(WaitForOutput(watch, kWatchingLine, 30)) << watch.out << watch.err;
+    RemoveTree(folder);
+    EXPECT_EQ(WaitForEnd(watch, kRunSeconds), 2);
+    // Standard error is a text stream on Windows.
+    EXPECT_EQ(watch.err, "watchstrings: error: the watched folder has been removed\r\n");
+    EXPECT_EQ(watch.out.substr(watch.out.size() - kWatchingLine.size()), kWatchingLine);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
