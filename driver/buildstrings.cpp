@@ -24,13 +24,18 @@ void PrintWithName(const char* before, const std::string& name, const char* afte
 
 }  // namespace
 
-FileResult ProcessSourceFile(const std::string& name) {
+FileResult ProcessSourceFile(const std::string& name,
+                             const std::function<bool()>& unchangedSinceOpen) {
   PrintWithName("Processing '", name, "'...\r\n");
   FileResult result;
   std::vector<char16_t> text;
   FILE* stream = OpenSourceFile(name);
   if (!stream || !LoadSourceFile(stream, text)) {
     PrintWithName("Could not open file '", name, "'\r\n");
+    return result;
+  }
+  if (unchangedSinceOpen && !unchangedSinceOpen()) {
+    result.outcome = FileOutcome::kChangedWhileRead;
     return result;
   }
   EntryList aEntries;

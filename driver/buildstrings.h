@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // What became of one source file.
@@ -9,6 +10,7 @@ enum class FileOutcome {
   kConverted,   // its table was written
   kNotOpened,   // it could not be opened or read: no table was written
   kNotWritten,  // it was read and echoed, but its table could not be written
+  kChangedWhileRead,  // it changed while it was read: nothing was made of the text
 };
 
 struct FileResult {
@@ -17,7 +19,11 @@ struct FileResult {
 };
 
 // One file's turn: load, parse, sort, echo, write, with its console lines.
-FileResult ProcessSourceFile(const std::string& name);
+// With `unchangedSinceOpen`, asked once the text is read and the file closed,
+// a text the file may have changed under ends the turn after the
+// "Processing" line, with no table written.
+FileResult ProcessSourceFile(const std::string& name,
+                             const std::function<bool()>& unchangedSinceOpen = nullptr);
 
 // Lists the current directory's source string files and takes each through
 // its turn, in the order of the listing.

@@ -19,6 +19,7 @@ const char* KeptReason(FileOutcome outcome) {
     case FileOutcome::kNotWritten:
       return "the table could not be written";
     case FileOutcome::kConverted:
+    case FileOutcome::kChangedWhileRead:
       break;
   }
   return "";
@@ -38,6 +39,8 @@ void ConvertAllSources(ConvertedStamps& converted) {
   for (const std::string& name : FoundFiles) {
     if (StopRequested())
       return;
+    // A file that changes during its turn is converted all the same, as
+    // buildstrings would; the change is seen by the watch and rebuilt.
     const FileStamp before = StampFile(name);
     if (ProcessSourceFile(name).outcome == FileOutcome::kConverted && StampFile(name) == before)
       converted[name] = before;
@@ -62,10 +65,13 @@ RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedStamps& conve
   std::string error;
   LoadTableFile(tableName, oldTable, error);
 
+  // A file that an editor writes while it is read may give a torn text: it
+  // is not used, and the file is read again once it is quiet.
   const long long start = SteadyMilliseconds();
-  const FileResult result = ProcessSourceFile(name);
+  const FileResult result =
+      ProcessSourceFile(name, [&name, &before] { return StampFile(name) == before; });
   const long long took = SteadyMilliseconds() - start;
-  if (StampFile(name) != before) {
+  if (result.outcome == FileOutcome::kChangedWhileRead) {
     converted.erase(name);
     PrintLine(name + ": changed while it was read; it is read again once it is quiet");
     return RebuildOutcome::kChangedWhileRead;
