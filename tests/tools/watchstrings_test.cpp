@@ -211,6 +211,25 @@ TEST(WatchStringsTest, TheGameMayComeLater) {
   EXPECT_EQ(game.out, gameExpected + kGameClosedLine);
 }
 
+// A folder without sources at the start: the first one created is converted.
+TEST(WatchStringsTest, ASourceCreatedLaterIsConverted) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  BackgroundProgram watch;
+  StartWatch(watch, folder, runtime, {});
+  std::string expected = "No string files in current directory\r\r\n" + kWatchingLine;
+  EXPECT_TRUE(WaitForOutput(watch, expected, kRebuildSeconds)) << watch.out << watch.err;
+  const std::string source = FrenchSource(u"Oui");
+  const Converted want = BuildStringsOf(source);
+  WriteFileBytes(folder.File("strings.fre"), source);
+  expected += want.console + "strings.fre: 2 strings (0 changed, 2 added, 0 removed) in N ms\r\n";
+  EXPECT_TRUE(WaitForOutput(watch, " ms\r\n", kRebuildSeconds)) << watch.out;
+  CollectOutput(watch, 300);
+  EXPECT_EQ(StopProgram(watch), 0);
+  EXPECT_EQ(Normalized(watch.out), expected);
+  EXPECT_EQ(ReadFileBytes(folder.File("bstrings.fre")), want.table);
+}
+
 // A source of a million strings.
 std::string MillionStringSource() {
   std::u16string text;
