@@ -240,8 +240,8 @@ TEST(FaultMatrixTest, ARunKilledInTheMiddleOfALargeWriteKeepsTheOlderTable) {
   std::string error;
   ASSERT_TRUE(ReadStringTable(table.data(), table.size(), entries, error)) << error;
   ASSERT_EQ(entries.size(), 24u);
-  EXPECT_EQ(entries[0].key, "KA");
-  EXPECT_TRUE(entries[23].value == value);
+  EXPECT_EQ(entries.Key(0), "KA");
+  EXPECT_TRUE(entries.Value(23) == value);
 }
 
 // `buildstrings | head -c 1`: the reader takes one byte and goes; the rest
