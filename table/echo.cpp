@@ -2,6 +2,7 @@
 #include "table/echo.h"
 
 #include "console/console.h"
+#include "table/prefetch.h"
 
 void EchoEntry(const EntryList& list, const Entry& entry) {
   const std::string_view key = list.Key(entry);
@@ -13,6 +14,8 @@ void EchoEntry(const EntryList& list, const Entry& entry) {
 }
 
 void EchoEntries(const EntryList& aEntries) {
-  for (const Entry& entry : aEntries.entries)
-    EchoEntry(aEntries, entry);
+  for (size_t i = 0; i < aEntries.size(); ++i) {
+    PrefetchEntry(aEntries, i + kPrefetchAhead);
+    EchoEntry(aEntries, aEntries.entries[i]);
+  }
 }

@@ -23,7 +23,7 @@ const std::array<unsigned char, 256> kFold = MakeFoldTable();
 // 64-bit words, eight bytes each with the first one highest and zeros after
 // the key's end: comparing the words as numbers orders keys as their bytes
 // do, since no key holds a zero byte.
-const size_t kHeadWords = 2;
+const size_t kHeadWords = 3;
 const size_t kHeadBytes = 8 * kHeadWords;
 
 struct SortRecord {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "table/echo.h"
+#include "table/prefetch.h"
 #include "table/table_file.h"
 
 namespace {
@@ -15,7 +16,6 @@ namespace {
 const uint32_t kMagic = 0x4C4F4346;  // "FCOL" in the file
 const unsigned char kDummy = 0xFF;
 const size_t kRegionBufferSize = 1 << 16;
-const size_t kPrefetchAhead = 8;
 
 void PutUint32(unsigned char* at, uint32_t value) {
   at[0] = static_cast<unsigned char>(value);
@@ -90,20 +90,6 @@ void Put(TableSink& sink, Region& region, const void* bytes, size_t length) {
   }
   std::memcpy(region.buffer + region.used, bytes, length);
   region.used += length;
-}
-
-void PrefetchEntry(const EntryList& aEntries, size_t index) {
-#if defined(__GNUC__)
-  if (index < aEntries.size()) {
-    const Entry& entry = aEntries.entries[index];
-    const char* block = reinterpret_cast<const char*>(aEntries.block.data());
-    __builtin_prefetch(block + entry.keyOffset);
-    __builtin_prefetch(block + entry.valueOffset);
-  }
-#else
-  (void)aEntries;
-  (void)index;
-#endif
 }
 
 // The whole table in one pass over the entries, each string with its
