@@ -2,6 +2,8 @@
 // is not zero-filled; a short read leaves nothing behind.
 #include "source/source_file.h"
 
+#include "source/text_memory.h"
+
 namespace {
 
 bool ReadText(FILE* stream, TextBlock& text) {
@@ -14,6 +16,7 @@ bool ReadText(FILE* stream, TextBlock& text) {
   if (uint64_t(length) + 2 > kTextBlockByteLimit)
     return false;
   text.resize(length / 2 + 1);
+  AdviseLargePages(text.data(), 2 * text.size());
   if (length > 0) {
     if (std::fseek(stream, 2, SEEK_SET) != 0)
       return false;

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstring>
 
+#include "table/prefetch.h"
+
 namespace {
 
 std::array<unsigned char, 256> MakeFoldTable() {
@@ -63,6 +65,13 @@ uint64_t FoldedWordAt(std::string_view key, size_t at) {
   return FoldWord(word);
 }
 
+using RecordList = std::vector<SortRecord, UninitializedAllocator<SortRecord>>;
+
+// The first folded byte of a key, 0 for the empty key.
+size_t FirstFoldedByte(std::string_view key) {
+  return key.empty() ? 0 : kFold[static_cast<unsigned char>(key[0])];
+}
+
 // The order of the records: by key, then by index.
 struct RecordLess {
   const EntryList& list;
@@ -82,6 +91,36 @@ struct RecordLess {
     return a.index < b.index;
   }
 };
+
+// The records of the list's entries in key order.
+RecordList SortedRecords(const EntryList& aEntries) {
+  const size_t count = aEntries.size();
+  // The records go straight into buckets by the first folded byte of their
+  // key, which orders the buckets; each bucket is then sorted alone, small
+  // enough to stay in the cache.
+  std::vector<size_t> start(257, 0);
+  for (size_t i = 0; i < count; ++i) {
+    PrefetchKey(aEntries, i + kPrefetchAhead);
+    ++start[1 + FirstFoldedByte(aEntries.Key(i))];
+  }
+  for (size_t bucket = 1; bucket <= 256; ++bucket)
+    start[bucket] += start[bucket - 1];
+  std::vector<size_t> next(start.begin(), start.end() - 1);
+  RecordList records(count);  // every record is written below
+  for (size_t i = 0; i < count; ++i) {
+    PrefetchKey(aEntries, i + kPrefetchAhead);
+    const std::string_view key = aEntries.Key(i);
+    SortRecord& record = records[next[FirstFoldedByte(key)]++];
+    for (size_t w = 0; w < kHeadWords; ++w)
+      record.head[w] = FoldedWordAt(key, 8 * w);
+    record.length = static_cast<uint32_t>(key.size());
+    record.index = static_cast<uint32_t>(i);
+  }
+  for (size_t bucket = 0; bucket < 256; ++bucket)
+    std::sort(records.begin() + start[bucket], records.begin() + start[bucket + 1],
+              RecordLess{aEntries});
+  return records;
+}
 
 }  // namespace
 
@@ -103,27 +142,32 @@ bool EntryLess::operator()(const Entry& a, const Entry& b) const {
 }
 
 std::vector<uint32_t> KeyOrder(const EntryList& aEntries) {
-  const size_t count = aEntries.size();
-  std::vector<SortRecord> records(count);
-  for (size_t i = 0; i < count; ++i) {
-    const std::string_view key = aEntries.Key(i);
-    SortRecord& record = records[i];
-    for (size_t w = 0; w < kHeadWords; ++w)
-      record.head[w] = FoldedWordAt(key, 8 * w);
-    record.length = static_cast<uint32_t>(key.size());
-    record.index = static_cast<uint32_t>(i);
-  }
-  std::sort(records.begin(), records.end(), RecordLess{aEntries});
-  std::vector<uint32_t> order(count);
-  for (size_t j = 0; j < count; ++j)
+  const RecordList records = SortedRecords(aEntries);
+  std::vector<uint32_t> order(records.size());
+  for (size_t j = 0; j < records.size(); ++j)
     order[j] = records[j].index;
   return order;
 }
 
 void SortEntries(EntryList& aEntries) {
-  const std::vector<uint32_t> order = KeyOrder(aEntries);
-  std::vector<Entry> sorted(order.size());
-  for (size_t j = 0; j < order.size(); ++j)
-    sorted[j] = aEntries.entries[order[j]];
-  aEntries.entries.swap(sorted);
+  // Each entry goes to its place once, along the cycles of the permutation;
+  // a record whose index is its own place is done.
+  RecordList records = SortedRecords(aEntries);
+  std::vector<Entry>& entries = aEntries.entries;
+  for (size_t start = 0; start < records.size(); ++start) {
+    if (records[start].index == start)
+      continue;
+    const Entry held = entries[start];
+    size_t place = start;
+    for (;;) {
+      const size_t from = records[place].index;
+      records[place].index = static_cast<uint32_t>(place);
+      if (from == start) {
+        entries[place] = held;
+        break;
+      }
+      entries[place] = entries[from];
+      place = from;
+    }
+  }
 }

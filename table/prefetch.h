@@ -7,7 +7,18 @@
 
 #include "table/entry.h"
 
-const size_t kPrefetchAhead = 8;
+const size_t kPrefetchAhead = 32;
+
+inline void PrefetchKey(const EntryList& aEntries, size_t index) {
+#if defined(__GNUC__)
+  if (index < aEntries.size())
+    __builtin_prefetch(reinterpret_cast<const char*>(aEntries.block.data()) +
+                       aEntries.entries[index].keyOffset);
+#else
+  (void)aEntries;
+  (void)index;
+#endif
+}
 
 inline void PrefetchEntry(const EntryList& aEntries, size_t index) {
 #if defined(__GNUC__)
