@@ -5,47 +5,53 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/console.h"
 
 namespace {
 
-// The first line feed or zero unit from `from` on, or `end`. Four units are
-// tested at once for one below 000B: (x - 000B) & ~x has a unit's high bit
-// set exactly when some unit of x is below 000B. Such a group (a tab, say,
-// can be one) is then searched unit by unit.
-const char16_t* FindLineStop(const char16_t* from, const char16_t* end) {
-  const uint64_t kBelow = 0x000B000B000B000Bull;
-  const uint64_t kHighBits = 0x8000800080008000ull;
-  for (;;) {
-    while (end - from >= 4) {
-      uint64_t units;
-      std::memcpy(&units, from, sizeof units);
-      if ((units - kBelow) & ~units & kHighBits)
-        break;
-      from += 4;
-    }
-    const char16_t* group = end - from >= 4 ? from + 4 : end;
-    for (; from != group; ++from) {
-      if (*from == u'\n' || *from == 0)
-        return from;
-    }
-    if (from == end)
-      return end;
+// The first unit from `from` on that is one of `a`, `b` and `c`, or `end`:
+// eight units at a time where the processor can.
+const char16_t* FindAnyOf(const char16_t* from, const char16_t* end, char16_t a, char16_t b,
+                          char16_t c) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  for (; end - from >= 8; from += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
+                                     _mm_cmpeq_epi16(v, vc));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0)
+      return from + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
   }
+#endif
+  for (; from != end; ++from) {
+    if (*from == a || *from == b || *from == c)
+      return from;
+  }
+  return end;
+}
+
+// The first line feed or zero unit from `from` on, or `end`.
+const char16_t* FindLineStop(const char16_t* from, const char16_t* end) {
+  return FindAnyOf(from, end, u'\n', 0, 0);
 }
 
 // The first line feed from `from` on, or `end`.
 const char16_t* FindLineFeed(const char16_t* from, const char16_t* end) {
-  const char16_t* found = std::char_traits<char16_t>::find(from, size_t(end - from), u'\n');
-  return found ? found : end;
+  return FindAnyOf(from, end, u'\n', u'\n', u'\n');
 }
 
 // The first "STR_" in [from, to), or nullptr.
 const char16_t* FindMark(const char16_t* from, const char16_t* to) {
   while (to - from >= 4) {
-    const char16_t* s = std::char_traits<char16_t>::find(from, size_t(to - from - 3), u'S');
-    if (!s)
+    const char16_t* s = FindAnyOf(from, to - 3, u'S', u'S', u'S');
+    if (s == to - 3)
       return nullptr;
     if (s[1] == u'T' && s[2] == u'R' && s[3] == u'_')
       return s;
@@ -68,16 +74,15 @@ void Note(std::vector<Finding>& findings, FindingKind kind, uint32_t line, uint3
   findings.push_back(finding);
 }
 
-// Resolves the escapes of the `length` units at `units` in place and returns
-// the new length. Findings are noted at `line`, with columns counted from
-// `lineStart`.
-size_t ResolveEscapes(char16_t* units, size_t length, const char16_t* lineStart, uint32_t line,
-                      std::vector<Finding>& findings) {
+// Resolves the escapes of the `length` units at `units`, whose first
+// backslash is at `first`, in place and returns the new length. Findings are
+// noted at `line`, with columns counted from `lineStart`.
+size_t ResolveEscapes(char16_t* units, size_t length, size_t first, const char16_t* lineStart,
+                      uint32_t line, std::vector<Finding>& findings) {
   // Units before the first backslash stay where they are.
-  const char16_t* first = std::char_traits<char16_t>::find(units, length, u'\\');
-  if (!first)
+  if (first >= length)
     return length;
-  size_t write = static_cast<size_t>(first - units);
+  size_t write = first;
   size_t read = write;
   while (read < length) {
     char16_t unit = units[read];
@@ -105,11 +110,13 @@ size_t ResolveEscapes(char16_t* units, size_t length, const char16_t* lineStart,
 }
 
 // One line of the text: its first unit, the end of its content (a zero unit,
-// its line feed or the end of the text) and the first unit of the next line.
+// its line feed or the end of the text), the first unit of the next line and,
+// for a value line, its first backslash (else `stop`).
 struct TextLine {
   char16_t* start;
   char16_t* stop;
   char16_t* next;
+  char16_t* backslash;
 };
 
 enum LineEnd { kNoLineEnd, kLf, kCrLf };
@@ -144,12 +151,17 @@ void NoteLineEnd(Parser& p, const TextLine& current) {
   }
 }
 
-// Takes the next line; false at the end of the text.
-bool NextLine(Parser& p, TextLine& current) {
+// Takes the next line; false at the end of the text. For a value line the
+// scan that finds its end also finds its first backslash.
+bool NextLine(Parser& p, TextLine& current, bool value) {
   if (p.cursor == p.end)
     return false;
   current.start = p.cursor;
-  current.stop = const_cast<char16_t*>(FindLineStop(p.cursor, p.end));
+  const char16_t* stop = FindAnyOf(p.cursor, p.end, u'\n', 0, value ? u'\\' : 0);
+  current.backslash = const_cast<char16_t*>(stop);
+  if (stop != p.end && *stop == u'\\')
+    stop = FindLineStop(stop, p.end);
+  current.stop = const_cast<char16_t*>(stop);
   char16_t* lineFeed = current.stop;
   if (lineFeed != p.end && *lineFeed == 0)
     lineFeed = const_cast<char16_t*>(FindLineFeed(lineFeed, p.end));
@@ -220,8 +232,8 @@ TextPosition AfterLastLine(const Parser& p, const char16_t* lastStart) {
 }
 
 void Walk(Parser& p) {
-  TextLine current{p.text, p.text, p.text};
-  while (NextLine(p, current)) {
+  TextLine current{p.text, p.text, p.text, p.text};
+  while (NextLine(p, current, false)) {
     if (current.stop != current.start && *current.start == u'$') {
       p.out.endLineFound = true;
       p.out.end = TextPosition{p.line, 1};
@@ -244,15 +256,17 @@ void Walk(Parser& p) {
     // the end of the text the value stays empty (the closing zero unit).
     const uint32_t identifierLine = p.line;
     const uint32_t markColumn = ColumnOf(mark, current.start);
-    if (!NextLine(p, current)) {
+    if (!NextLine(p, current, true)) {
       entry.valueOffset = ByteOffset(p, p.end);
       p.out.entries.entries.push_back(entry);
       if (p.check)
         Note(p.out.findings, FindingKind::kMissingValueLine, identifierLine, markColumn);
       break;
     }
-    size_t length = ResolveEscapes(current.start, size_t(current.stop - current.start),
-                                   current.start, p.line, p.out.findings);
+    size_t length =
+        ResolveEscapes(current.start, size_t(current.stop - current.start),
+                       size_t(current.backslash - current.start), current.start, p.line,
+                       p.out.findings);
     current.start[length] = 0;
     entry.valueOffset = ByteOffset(p, current.start);
     entry.valueLength = static_cast<uint32_t>(length);
@@ -321,7 +335,10 @@ bool ReadLine(const char16_t*& cursor, const char16_t* end, std::u16string& file
 
 void UnescapeString(std::u16string& file_line) {
   std::vector<Finding> findings;
-  size_t length = ResolveEscapes(&file_line[0], file_line.size(), file_line.data(), 1, findings);
+  const size_t first = file_line.find(u'\\');
+  size_t length = ResolveEscapes(&file_line[0], file_line.size(),
+                                 first == std::u16string::npos ? file_line.size() : first,
+                                 file_line.data(), 1, findings);
   file_line.resize(length);
   PrintFindings(findings);
 }

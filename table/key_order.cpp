@@ -150,24 +150,9 @@ std::vector<uint32_t> KeyOrder(const EntryList& aEntries) {
 }
 
 void SortEntries(EntryList& aEntries) {
-  // Each entry goes to its place once, along the cycles of the permutation;
-  // a record whose index is its own place is done.
-  RecordList records = SortedRecords(aEntries);
-  std::vector<Entry>& entries = aEntries.entries;
-  for (size_t start = 0; start < records.size(); ++start) {
-    if (records[start].index == start)
-      continue;
-    const Entry held = entries[start];
-    size_t place = start;
-    for (;;) {
-      const size_t from = records[place].index;
-      records[place].index = static_cast<uint32_t>(place);
-      if (from == start) {
-        entries[place] = held;
-        break;
-      }
-      entries[place] = entries[from];
-      place = from;
-    }
-  }
+  const RecordList records = SortedRecords(aEntries);
+  std::vector<Entry> sorted(records.size());
+  for (size_t j = 0; j < records.size(); ++j)
+    sorted[j] = aEntries.entries[records[j].index];
+  aEntries.entries.swap(sorted);
 }
