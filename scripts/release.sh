@@ -31,9 +31,9 @@ step() {
   fi
 }
 
-step "building $commit (release preset)" cmake --preset release -S "$work" -DBUILD_TESTING=OFF
+step "configuring $commit (release preset)" cmake --preset release -S "$work" -DBUILD_TESTING=OFF
 step "building $commit (release preset)" cmake --build "$work/build" -j "$jobs"
-step "building $commit (windows preset)" cmake --preset windows -S "$work"
+step "configuring $commit (windows preset)" cmake --preset windows -S "$work"
 step "building $commit (windows preset)" cmake --build "$work/build-win" -j "$jobs"
 step "packing the .deb" cpack --config "$work/build/CPackConfig.cmake" -B "$work/packages"
 step "packing the .zip" cpack --config "$work/build-win/CPackConfig.cmake" -B "$work/packages"
