@@ -96,6 +96,7 @@ fi
 mkdir "$work/expected"
 cp examples/strings.* "$work/expected/"
 (cd "$work/expected" && "$reference/buildstrings" >../expected.out) || fail "the build tree's buildstrings"
+(cd "$work/expected" && "$reference/checkstrings" >../expected.check 2>&1) || fail "the build tree's checkstrings"
 sources=$(cd examples && ls strings.*)
 
 # The tables of $1 and its console bytes in $2 must be the expected ones.
@@ -183,6 +184,8 @@ prove_deb() {
   cp /usr/share/doc/$name/examples/strings.* "$work/installed/"
   (cd "$work/installed" && /usr/bin/buildstrings >../installed.out) || fail "installed buildstrings exits with $?"
   same_as_expected "$work/installed" "$work/installed.out" "installed buildstrings"
+  (cd "$work/installed" && /usr/bin/checkstrings >../installed.check 2>&1) || fail "installed checkstrings exits with $?"
+  same "$work/installed.check" "$work/expected.check" "installed checkstrings on the tables it made"
 
   # The language switch between the installed programs, in a private window folder.
   runtime=$work/runtime
@@ -285,6 +288,11 @@ prove_zip() {
   (cd "$work/zip-examples" && timeout 120 wine "$folder/buildstrings.exe" >../zip.out 2>/dev/null) ||
     fail "the zip's buildstrings.exe exits with $?"
   same_as_expected "$work/zip-examples" "$work/zip.out" "the zip's buildstrings.exe"
+  # checkstrings.exe ends its lines with CR LF, as Windows programs do.
+  (cd "$work/zip-examples" && timeout 120 wine "$folder/checkstrings.exe" >../zip.check.raw 2>&1) ||
+    fail "the zip's checkstrings.exe exits with $?"
+  tr -d '\r' <"$work/zip.check.raw" >"$work/zip.check"
+  same "$work/zip.check" "$work/expected.check" "the zip's checkstrings.exe on the tables it made"
 
   (cd "$work/zip-examples" && exec timeout 120 wine "$folder/gamewindow.exe" \
       >"$work/wine-game.out" 2>/dev/null </dev/null) &
