@@ -110,6 +110,20 @@ same_as_expected() {
 }
 
 # ---- The Debian package ------------------------------------------------------
+# Runs dpkg with the arguments; while another dpkg or apt run (on a shared
+# machine) holds the lock, waits for it, up to 5 minutes.
+dpkg_waiting() {
+  tries=0
+  until $sudo dpkg "$@" >"$work/dpkg.log" 2>&1; do
+    tries=$((tries + 1))
+    if ! grep -q "lock" "$work/dpkg.log" || [ "$tries" -gt 60 ]; then
+      cat "$work/dpkg.log" >&2
+      fail "dpkg $*"
+    fi
+    sleep 5
+  done
+}
+
 prove_deb() {
   [ "$(dpkg-deb -f "$deb" Package)" = "$name" ] || fail "package name of $deb"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version of $deb is not $version"
@@ -160,16 +174,7 @@ prove_deb() {
     return 0
   fi
   installed=yes
-  # Another dpkg run (apt on a shared machine) holds the lock for a while: wait for it.
-  tries=0
-  until $sudo dpkg -i "$deb" >"$work/dpkg.log" 2>&1; do
-    tries=$((tries + 1))
-    if ! grep -q "lock" "$work/dpkg.log" || [ "$tries" -gt 60 ]; then
-      cat "$work/dpkg.log" >&2
-      fail "dpkg -i $deb"
-    fi
-    sleep 5
-  done
+  dpkg_waiting -i "$deb"
   for program in $programs; do
     [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not /usr/bin/$program after dpkg -i"
     [ "$program" = buildstrings ] && continue
@@ -210,15 +215,7 @@ prove_deb() {
   printf 'Error: Dravex window not found! Is it not running?\n' >"$work/missing.expected"
   same "$work/missing.err" "$work/missing.expected" "installed buildstrings fre without the game"
 
-  tries=0
-  until $sudo dpkg -r "$name" >"$work/dpkg.log" 2>&1; do
-    tries=$((tries + 1))
-    if ! grep -q "lock" "$work/dpkg.log" || [ "$tries" -gt 60 ]; then
-      cat "$work/dpkg.log" >&2
-      fail "dpkg -r $name"
-    fi
-    sleep 5
-  done
+  dpkg_waiting -r "$name"
   installed=""
   for program in $programs; do
     [ ! -e "/usr/bin/$program" ] || fail "/usr/bin/$program is still there after dpkg -r"
