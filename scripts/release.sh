@@ -11,6 +11,10 @@ set -e
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "error: a release is made from a git checkout of the project (with git installed)" >&2
+  exit 1
+fi
 if [ -n "$(git status --porcelain)" ]; then
   echo "error: the tree has changes that are not committed (see git status); a release is made from a commit" >&2
   exit 1

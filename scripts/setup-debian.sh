@@ -10,9 +10,9 @@ if [ "${1:-}" = "--all" ]; then
   packages="$packages g++-mingw-w64-x86-64 wine wine64 fonts-wine"
   packages="$packages libbenchmark-dev hyperfine gettext time"
 fi
-# The man pages, the Debian package and its proof (scripts/test-packages.sh);
-# with --all also the Windows zip's.
-packages="$packages help2man dpkg-dev groff-base"
+# The man pages, the Debian package and its proof (scripts/test-packages.sh),
+# git for scripts/release.sh; with --all also the Windows zip's proof.
+packages="$packages help2man dpkg-dev groff-base git"
 [ "${1:-}" = "--all" ] && packages="$packages unzip"
 
 missing=""
