@@ -20,6 +20,9 @@ if [ -n "$(git status --porcelain)" ]; then
   exit 1
 fi
 commit=$(git rev-parse --short HEAD)
+# The man pages are dated by the commit, not by the day of the build.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
+export SOURCE_DATE_EPOCH
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 git archive HEAD | tar -x -C "$work"

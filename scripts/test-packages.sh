@@ -176,7 +176,8 @@ prove_deb() {
   installed=yes
   dpkg_waiting -i "$deb"
   for program in $programs; do
-    [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not /usr/bin/$program after dpkg -i"
+    [ "$(dpkg -S "/usr/bin/$program" 2>/dev/null)" = "$name: /usr/bin/$program" ] ||
+      fail "/usr/bin/$program is not installed by the package $name"
     [ "$program" = buildstrings ] && continue
     printf '%s %s\n' "$program" "$version" >"$work/version.expected"
     "/usr/bin/$program" --version >"$work/version.out" || fail "$program --version exits with $?"
