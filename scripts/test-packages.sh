@@ -80,6 +80,8 @@ if [ $# -gt 0 ]; then
   [ -n "$deb" ] || fail "no .deb in $1"
   [ -n "$zip" ] || fail "no .zip in $1"
 else
+  # Fresh folders, so that no package of an older version is taken.
+  rm -rf "$reference/packages" build-win/packages
   cpack --config "$reference/CPackConfig.cmake" -B "$reference/packages" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack in $reference"; }
   deb=$(ls "$reference/packages/${name}"_*.deb | head -n 1)
