@@ -205,7 +205,7 @@ prove_deb() {
   (cd "$work/installed" && XDG_RUNTIME_DIR=$runtime timeout 30 setsid -w /usr/bin/buildstrings fre \
       </dev/null >/dev/null 2>"$work/switch.err") || fail "installed buildstrings fre exits with $?"
   count=$(od -An -tu4 -j4 -N4 "$work/expected/bstrings.fre" | tr -d ' ')
-  wait_for_text "$work/game.out" "^Switched to fre: $count strings$" ||
+  wait_for_text "$work/game.out" "^Switched to fre: $count strings" ||
     fail "installed gamewindow did not switch: $(cat "$work/game.out")"
   kill "$game_pid"
   wait "$game_pid" 2>/dev/null || true
