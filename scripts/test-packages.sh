@@ -151,6 +151,10 @@ prove_deb() {
       warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1)
       [ -z "$warnings" ] || fail "man page of $program: $warnings"
     fi
+    # Its NAME line, as whatis and apropos read it.
+    if command -v lexgrog >/dev/null 2>&1; then
+      lexgrog "$page" | grep -q "^$page: \"$program - ." || fail "man page of $program: no NAME line"
+    fi
     ldd "$work/deb/usr/bin/$program" >"$work/ldd.out" || fail "ldd $program"
     for library in $(objdump -p "$work/deb/usr/bin/$program" | sed -n 's/^ *NEEDED *//p'); do
       path=$(sed -n "s|^[[:space:]]*$library => \(/[^ ]*\) .*|\1|p" "$work/ldd.out")
