@@ -12,7 +12,8 @@
 #   scripts/test-packages.sh DIR    the .deb and .zip in DIR (scripts/release.sh)
 #
 # BUILDSTRINGS_REFERENCE_BUILD names the build folder whose buildstrings makes
-# the expected tables (default build). Installing the .deb needs root or
+# the expected tables and the .deb (default build), BUILDSTRINGS_WIN_BUILD the
+# Windows build folder that makes the zip (default build-win). Installing the .deb needs root or
 # sudo, and no buildstrings package installed already; the zip needs Wine.
 # Without them that part skips with a message, unless
 # BUILDSTRINGS_REQUIRE_PACKAGES=1 (as in CI): then that is an error.
@@ -21,6 +22,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 reference=${BUILDSTRINGS_REFERENCE_BUILD:-build}
 case $reference in /*) ;; *) reference=$root/$reference ;; esac
+win_build=${BUILDSTRINGS_WIN_BUILD:-build-win}
 scratch=$root/build-packages
 name=buildstrings
 version=$(sed -n 's/^project(buildstrings VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -81,15 +83,15 @@ if [ $# -gt 0 ]; then
   [ -n "$zip" ] || fail "no .zip in $1"
 else
   # Fresh folders, so that no package of an older version is taken.
-  rm -rf "$reference/packages" build-win/packages
+  rm -rf "$reference/packages" "$win_build/packages"
   cpack --config "$reference/CPackConfig.cmake" -B "$reference/packages" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack in $reference"; }
   deb=$(ls "$reference/packages/${name}"_*.deb | head -n 1)
   zip=""
-  if [ -f build-win/CPackConfig.cmake ]; then
-    cpack --config build-win/CPackConfig.cmake -B build-win/packages >"$work/cpack.log" 2>&1 ||
-      { cat "$work/cpack.log" >&2; fail "cpack in build-win"; }
-    zip=$(ls "build-win/packages/${name}-"*-win64.zip | head -n 1)
+  if [ -f "$win_build/CPackConfig.cmake" ]; then
+    cpack --config "$win_build/CPackConfig.cmake" -B "$win_build/packages" >"$work/cpack.log" 2>&1 ||
+      { cat "$work/cpack.log" >&2; fail "cpack in $win_build"; }
+    zip=$(ls "$win_build/packages/${name}-"*-win64.zip | head -n 1)
     case $zip in /*) ;; *) zip=$root/$zip ;; esac
   fi
 fi
@@ -234,7 +236,7 @@ prove_deb() {
 # ---- The Windows zip ----------------------------------------------------------
 prove_zip() {
   if [ -z "$zip" ]; then
-    skip "the Windows zip: no Windows build in build-win (scripts/test-wine.sh makes it)"
+    skip "the Windows zip: no Windows build in $win_build (scripts/test-wine.sh makes it)"
     return 0
   fi
   top=$name-$version-win64
