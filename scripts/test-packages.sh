@@ -13,9 +13,9 @@
 #
 # BUILDSTRINGS_REFERENCE_BUILD names the build folder whose buildstrings makes
 # the expected tables and the .deb (default build), BUILDSTRINGS_WIN_BUILD the
-# Windows build folder that makes the zip (default build-win). Installing the .deb needs root or
-# sudo, and no buildstrings package installed already; the zip needs Wine.
-# Without them that part skips with a message, unless
+# Windows build folder that makes the zip (default build-win). Installing the
+# .deb needs root or sudo, and no buildstrings package installed already; the
+# zip needs Wine. Without them that part skips with a message, unless
 # BUILDSTRINGS_REQUIRE_PACKAGES=1 (as in CI): then that is an error.
 set -e
 cd "$(dirname "$0")/.."
