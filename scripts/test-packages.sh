@@ -13,7 +13,9 @@
 #
 # BUILDSTRINGS_REFERENCE_BUILD names the build folder whose buildstrings makes
 # the expected tables and the .deb (default build), BUILDSTRINGS_WIN_BUILD the
-# Windows build folder that makes the zip (default build-win). Installing the
+# Windows build folder that makes the zip (default build-win), and
+# BUILDSTRINGS_WINE_BUILD the build of the Windows suite, which is run on the
+# zip's programs too (default build-wine; scripts/test-wine.sh). Installing the
 # .deb needs root or sudo, and no buildstrings package installed already; the
 # zip needs Wine. Without them that part skips with a message, unless
 # BUILDSTRINGS_REQUIRE_PACKAGES=1 (as in CI): then that is an error.
@@ -23,6 +25,7 @@ root=$(pwd)
 reference=${BUILDSTRINGS_REFERENCE_BUILD:-build}
 case $reference in /*) ;; *) reference=$root/$reference ;; esac
 win_build=${BUILDSTRINGS_WIN_BUILD:-build-win}
+wine_build=${BUILDSTRINGS_WINE_BUILD:-build-wine}
 scratch=$root/build-packages
 name=buildstrings
 version=$(sed -n 's/^project(buildstrings VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -76,7 +79,8 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 # The packages: the ones in DIR, or made now from the build folders.
-if [ $# -gt 0 ]; then
+packages_dir=${1:-}
+if [ -n "$packages_dir" ]; then
   deb=$(ls "$1"/"${name}"_*.deb 2>/dev/null | head -n 1)
   zip=$(ls "$1"/"${name}"-*-win64.zip 2>/dev/null | head -n 1)
   [ -n "$deb" ] || fail "no .deb in $1"
@@ -314,6 +318,17 @@ prove_zip() {
   wait "$game_pid" 2>/dev/null || true
   game_pid=""
   echo "test-packages: $(basename "$zip"): unpacked and run under Wine"
+
+  # The whole Windows suite on the zip's programs, when its build is there and
+  # from the same tree (not for the packages of DIR).
+  if [ -n "$packages_dir" ] || [ ! -x "$wine_build/tests/wine/wine_tests" ]; then
+    echo "test-packages: the Windows suite is not run on the zip's programs (no $wine_build of this tree)"
+    return 0
+  fi
+  BUILDSTRINGS_WINDOWS_PROGRAMS=$folder ctest --test-dir "$wine_build" -L wine --no-tests=error \
+      --output-on-failure >"$work/wine-suite.log" 2>&1 ||
+    { tail -n 60 "$work/wine-suite.log" >&2; fail "the Windows suite on the zip's programs"; }
+  echo "test-packages: $(basename "$zip"): the Windows suite passed on its programs"
 }
 
 prove_deb
