@@ -4,8 +4,9 @@
 # the release and windows presets, and packed with cpack: the Debian package
 # buildstrings_<version>_<arch>.deb and the Windows zip
 # buildstrings-<version>-win64.zip, each with its .sha256. Then
-# scripts/test-packages.sh proves both, installing the .deb; a part it cannot
-# run is an error unless BUILDSTRINGS_REQUIRE_PACKAGES=0.
+# scripts/test-packages.sh proves both, installing the .deb and running the
+# Windows suite on the zip's programs; a part it cannot run is an error unless
+# BUILDSTRINGS_REQUIRE_PACKAGES=0.
 #   scripts/release.sh
 set -e
 cd "$(dirname "$0")/.."
@@ -42,13 +43,16 @@ step "configuring $commit (release preset)" cmake --preset release -S "$work" -D
 step "building $commit (release preset)" cmake --build "$work/build" -j "$jobs"
 step "configuring $commit (windows preset)" cmake --preset windows -S "$work"
 step "building $commit (windows preset)" cmake --build "$work/build-win" -j "$jobs"
+step "configuring the Windows suite (wine preset)" cmake --preset wine -S "$work" \
+  -DBUILDSTRINGS_WINDOWS_BUILD="$work/build-win"
+step "building the Windows suite (wine preset)" cmake --build "$work/build-wine" -j "$jobs" --target wine_tests
 step "packing the .deb" cpack --config "$work/build/CPackConfig.cmake" -B "$work/packages"
 step "packing the .zip" cpack --config "$work/build-win/CPackConfig.cmake" -B "$work/packages"
 
 rm -rf dist
 mkdir dist
 cp "$work/packages"/*.deb "$work/packages"/*.zip "$work/packages"/*.sha256 dist/
-BUILDSTRINGS_REFERENCE_BUILD="$work/build" \
+BUILDSTRINGS_REFERENCE_BUILD="$work/build" BUILDSTRINGS_WINE_BUILD="$work/build-wine" \
   BUILDSTRINGS_REQUIRE_PACKAGES=${BUILDSTRINGS_REQUIRE_PACKAGES:-1} scripts/test-packages.sh dist
 echo "release: $commit in dist/:"
 (cd dist && ls -l -- *.deb *.zip && cat -- *.sha256)

@@ -15,7 +15,8 @@
 # the expected tables and the .deb (default build), BUILDSTRINGS_WIN_BUILD the
 # Windows build folder that makes the zip (default build-win), and
 # BUILDSTRINGS_WINE_BUILD the build of the Windows suite, which is run on the
-# zip's programs too (default build-wine; scripts/test-wine.sh). Installing the
+# zip's programs too (default build-wine, as scripts/test-wine.sh makes it;
+# with DIR only when it is set). Installing the
 # .deb needs root or sudo, and no buildstrings package installed already; the
 # zip needs Wine. Without them that part skips with a message, unless
 # BUILDSTRINGS_REQUIRE_PACKAGES=1 (as in CI): then that is an error.
@@ -25,7 +26,13 @@ root=$(pwd)
 reference=${BUILDSTRINGS_REFERENCE_BUILD:-build}
 case $reference in /*) ;; *) reference=$root/$reference ;; esac
 win_build=${BUILDSTRINGS_WIN_BUILD:-build-win}
-wine_build=${BUILDSTRINGS_WINE_BUILD:-build-wine}
+# The Windows suite's build: build-wine for the packages made here; for those
+# of DIR only when named.
+if [ $# -gt 0 ]; then
+  wine_build=${BUILDSTRINGS_WINE_BUILD:-}
+else
+  wine_build=${BUILDSTRINGS_WINE_BUILD:-build-wine}
+fi
 scratch=$root/build-packages
 name=buildstrings
 version=$(sed -n 's/^project(buildstrings VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -319,10 +326,9 @@ prove_zip() {
   game_pid=""
   echo "test-packages: $(basename "$zip"): unpacked and run under Wine"
 
-  # The whole Windows suite on the zip's programs, when its build is there and
-  # from the same tree (not for the packages of DIR).
-  if [ -n "$packages_dir" ] || [ ! -x "$wine_build/tests/wine/wine_tests" ]; then
-    echo "test-packages: the Windows suite is not run on the zip's programs (no $wine_build of this tree)"
+  # The whole Windows suite on the zip's programs, when its build is there.
+  if [ -z "$wine_build" ] || [ ! -x "$wine_build/tests/wine/wine_tests" ]; then
+    skip "the Windows suite on the zip's programs: no build of it${wine_build:+ in $wine_build}"
     return 0
   fi
   BUILDSTRINGS_WINDOWS_PROGRAMS=$folder ctest --test-dir "$wine_build" -L wine --no-tests=error \
