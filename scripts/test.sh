@@ -6,7 +6,8 @@
 #
 # The Windows tests, the packages' proof, the fuzz run and the benchmark smoke
 # test skip with a message when their tools are missing;
-# BUILDSTRINGS_REQUIRE_ALL=1 (as in CI) makes that an error. FUZZ_SECONDS sets the time per fuzz target (default 60).
+# BUILDSTRINGS_REQUIRE_ALL=1 (as in CI) makes that an error. FUZZ_SECONDS sets
+# the time per fuzz target (default 60).
 set -e
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)

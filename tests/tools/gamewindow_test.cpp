@@ -136,7 +136,7 @@ TEST(GameWindowTest, CommandLineOptionsAnswerWithoutOpeningAWindow) {
   const std::string version = std::string("gamewindow ") + kProjectVersion + "\n";
   const struct {
     std::vector<std::string> args;
-    std::string outStart;  // the whole output when it ends with a line feed
+    std::string out;  // the whole output; for --help its first line
     std::string err;
     int status;
   } cases[] = {
@@ -155,11 +155,11 @@ TEST(GameWindowTest, CommandLineOptionsAnswerWithoutOpeningAWindow) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
     if (c.args[0] == "--help" || c.args[0] == "-h") {
-      EXPECT_EQ(run.out.compare(0, c.outStart.size(), c.outStart), 0) << run.out;
+      EXPECT_EQ(run.out.compare(0, c.out.size(), c.out), 0) << run.out;
       for (const char* option : {"\n  --hung ", "\n  --help ", "\n  --version "})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     } else {
-      EXPECT_EQ(run.out, c.outStart);
+      EXPECT_EQ(run.out, c.out);
     }
     EXPECT_FALSE(PathExists(WindowDir(runtime.path)));
   }
