@@ -10,11 +10,11 @@
 namespace {
 
 std::string_view KeyOf(const EntryList& list, size_t index) {
-  return list[index].key;
+  return list.Key(index);
 }
 
 std::u16string_view ValueOf(const EntryList& list, size_t index) {
-  return list[index].value;
+  return list.Value(index);
 }
 
 std::vector<uint32_t> ByKey(const EntryList& list) {

@@ -37,7 +37,7 @@ std::string g_showKey;  // empty: no --show
 bool g_showing = false;
 
 // `units` as UTF-8; surrogate pairs joined, a lone surrogate as U+FFFD.
-std::string Utf8(const std::u16string& units) {
+std::string Utf8(std::u16string_view units) {
   std::string text;
   for (size_t i = 0; i < units.size(); ++i) {
     uint32_t code = units[i];
@@ -71,16 +71,16 @@ std::string Utf8(const std::u16string& units) {
 template <class Text>
 Text WithoutLineEnd(Text text) {
   if (!text.empty() && text.back() == '\r')
-    text.pop_back();
+    text.remove_suffix(1);
   return text;
 }
 
 // "KEY = value" for the --show key in `table`, found as the game looks keys
 // up: in key order, A..Z counted as a..z.
 std::string ShownString(const EntryList& table, const std::string& tableName) {
-  for (const Entry& entry : table) {
-    if (CompareKeys(WithoutLineEnd(entry.key), g_showKey) == 0)
-      return g_showKey + " = " + Utf8(WithoutLineEnd(entry.value));
+  for (const Entry& entry : table.entries) {
+    if (CompareKeys(WithoutLineEnd(table.Key(entry)), g_showKey) == 0)
+      return g_showKey + " = " + Utf8(WithoutLineEnd(table.Value(entry)));
   }
   return g_showKey + " is not in " + tableName;
 }

@@ -8,11 +8,8 @@
 
 namespace {
 
-EntryList List(std::initializer_list<std::pair<std::string, std::u16string>> entries) {
-  EntryList list;
-  for (const auto& [key, value] : entries)
-    list.push_back(Entry{key, value});
-  return list;
+EntryList List(std::initializer_list<std::pair<std::string_view, std::u16string_view>> entries) {
+  return EntryList(entries);
 }
 
 TEST(TableDiffTest, CountsChangedAddedAndRemovedStrings) {
