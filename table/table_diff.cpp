@@ -1,52 +1,48 @@
-// CompareTables: both lists' positions sorted by exact key (then position),
+// DigestTable and CompareTables: hashes in key-hash order, then position,
 // walked side by side.
 #include "table/table_diff.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <functional>
 #include <string_view>
-#include <vector>
 
-namespace {
-
-std::string_view KeyOf(const EntryList& list, size_t index) {
-  return list.Key(index);
-}
-
-std::u16string_view ValueOf(const EntryList& list, size_t index) {
-  return list.Value(index);
-}
-
-std::vector<uint32_t> ByKey(const EntryList& list) {
-  std::vector<uint32_t> order(list.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    order[i] = static_cast<uint32_t>(i);
-  // Positions break ties, so repeated keys stay in list order.
-  std::sort(order.begin(), order.end(), [&list](uint32_t a, uint32_t b) {
-    int byKey = KeyOf(list, a).compare(KeyOf(list, b));
-    return byKey != 0 ? byKey < 0 : a < b;
+TableDigest DigestTable(const EntryList& table) {
+  struct Hashed {
+    TableDigest::Item item;
+    size_t position;
+  };
+  std::vector<Hashed> hashed(table.size());
+  for (size_t i = 0; i < hashed.size(); ++i) {
+    hashed[i].item.key = std::hash<std::string_view>()(table.Key(i));
+    hashed[i].item.value = std::hash<std::u16string_view>()(table.Value(i));
+    hashed[i].position = i;
+  }
+  // Positions break ties, so that repeated keys stay in table order.
+  std::sort(hashed.begin(), hashed.end(), [](const Hashed& a, const Hashed& b) {
+    return a.item.key != b.item.key ? a.item.key < b.item.key : a.position < b.position;
   });
-  return order;
+  TableDigest digest;
+  digest.items.reserve(hashed.size());
+  for (const Hashed& entry : hashed)
+    digest.items.push_back(entry.item);
+  return digest;
 }
 
-}  // namespace
-
-TableChanges CompareTables(const EntryList& before, const EntryList& after) {
-  const std::vector<uint32_t> old = ByKey(before);
-  const std::vector<uint32_t> now = ByKey(after);
+TableChanges CompareTables(const TableDigest& before, const TableDigest& after) {
+  const std::vector<TableDigest::Item>& old = before.items;
+  const std::vector<TableDigest::Item>& now = after.items;
   TableChanges changes;
   size_t i = 0;
   size_t j = 0;
   while (i < old.size() && j < now.size()) {
-    int byKey = KeyOf(before, old[i]).compare(KeyOf(after, now[j]));
-    if (byKey < 0) {
+    if (old[i].key < now[j].key) {
       ++changes.removed;
       ++i;
-    } else if (byKey > 0) {
+    } else if (old[i].key > now[j].key) {
       ++changes.added;
       ++j;
     } else {
-      changes.changed += ValueOf(before, old[i]) != ValueOf(after, now[j]);
+      changes.changed += old[i].value != now[j].value;
       ++i;
       ++j;
     }

@@ -3,9 +3,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "table/entry.h"
+
+// A table in brief, for comparing it later without keeping it: a hash of
+// each entry's key and of its value, 16 bytes an entry, in key-hash order.
+struct TableDigest {
+  struct Item {
+    uint64_t key;
+    uint64_t value;
+  };
+  std::vector<Item> items;
+};
+
+TableDigest DigestTable(const EntryList& table);
 
 struct TableChanges {
   size_t changed = 0;
@@ -13,9 +27,10 @@ struct TableChanges {
   size_t removed = 0;
 };
 
-// Compares `before` with `after`. A key that a list holds more than once is
-// matched occurrence by occurrence, in list order.
-TableChanges CompareTables(const EntryList& before, const EntryList& after);
+// Compares the table of `before` with that of `after`. A key that a table
+// holds more than once is matched occurrence by occurrence, in table order.
+// Keys and values are told apart by their 64-bit hashes.
+TableChanges CompareTables(const TableDigest& before, const TableDigest& after);
 
 // "(1 changed, 0 added, 0 removed)".
 std::string DescribeChanges(const TableChanges& changes);

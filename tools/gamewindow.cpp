@@ -30,9 +30,9 @@ const char kHelp[] =
     "Exit status: 0 when the window was closed, 1 when it could not be opened,\n"
     "2 for a usage error.\n";
 
-// The table the game shows now: the last one that loaded. Before the first
-// switch it has none, so every string of the first one counts as added.
-EntryList g_shown;
+// The table the game shows now, the last one that loaded, in brief. Before
+// the first switch it has none, so every string of the first one counts as added.
+TableDigest g_shown;
 std::string g_showKey;  // empty: no --show
 bool g_showing = false;
 
@@ -96,11 +96,12 @@ void SwitchToLanguage(int index) {
     PrintGameLine("Could not load '" + name + "': " + error);
     return;
   }
+  TableDigest digest = DigestTable(table);
   PrintGameLine("Switched to " + code + ": " + std::to_string(table.size()) + " strings " +
-                DescribeChanges(CompareTables(g_shown, table)));
+                DescribeChanges(CompareTables(g_shown, digest)));
   if (g_showing)
     PrintGameLine(ShownString(table, name));
-  g_shown = std::move(table);
+  g_shown = std::move(digest);
 }
 
 bool IsLanguageMessage(uint32_t message, uint64_t wordParam, int64_t longParam) {

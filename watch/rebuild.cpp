@@ -60,10 +60,15 @@ RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedStamps& conve
   }
   if (last != converted.end() && last->second == before)
     return RebuildOutcome::kUnchanged;
-  // A table that is missing or not valid counts as empty.
-  EntryList oldTable;
+  // A table that is missing or not valid counts as empty. Only its digest
+  // is kept through the conversion.
+  TableDigest oldTable;
   std::string error;
-  LoadTableFile(tableName, oldTable, error);
+  {
+    EntryList table;
+    LoadTableFile(tableName, table, error);
+    oldTable = DigestTable(table);
+  }
 
   // A file that an editor writes while it is read may give a torn text: it
   // is not used, and the file is read again once it is quiet.
@@ -85,7 +90,7 @@ RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedStamps& conve
   EntryList newTable;
   std::string summary = name + ": " + std::to_string(result.entries) + " strings ";
   if (LoadTableFile(tableName, newTable, error))
-    summary += DescribeChanges(CompareTables(oldTable, newTable)) + " ";
+    summary += DescribeChanges(CompareTables(oldTable, DigestTable(newTable))) + " ";
   else
     summary += "(" + tableName + " could not be read back: " + error + ") ";
   PrintLine(summary + "in " + std::to_string(took) + " ms");

@@ -1,4 +1,4 @@
-// CompareTables and DescribeChanges: strings matched by exact key, repeated
+// DigestTable, CompareTables and DescribeChanges: strings matched by exact key, repeated
 // keys occurrence by occurrence.
 #include "table/table_diff.h"
 
@@ -42,7 +42,8 @@ TEST(TableDiffTest, CountsChangedAddedAndRemovedStrings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(DescribeChanges(CompareTables(c.before, c.after)), c.described);
+    EXPECT_EQ(DescribeChanges(CompareTables(DigestTable(c.before), DigestTable(c.after))),
+              c.described);
   }
 }
 
