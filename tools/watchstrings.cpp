@@ -37,8 +37,8 @@ const char kHelp[] =
     "  --help         show this help\n"
     "  --version      show the version\n"
     "\n"
-    "Exit status: 0 when ended by Ctrl-C, SIGINT or SIGTERM; 2 for a usage\n"
-    "error, or when the folder cannot be watched or is removed.\n";
+    "Exit status: 0 when ended by Ctrl-C, SIGINT, SIGTERM or SIGHUP; 2 for a\n"
+    "usage error, or when the folder cannot be watched or is removed.\n";
 
 const int kDefaultDebounce = 150;
 const int kLongestDebounce = 60000;

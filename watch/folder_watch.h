@@ -55,7 +55,7 @@ enum class WatchStatus {
 WatchStatus WaitForChanges(FolderWatch* watch, int timeoutMilliseconds,
                            std::vector<std::string>& names, bool& everything, std::string& error);
 
-// From now on SIGINT and SIGTERM (POSIX), Ctrl-C, Ctrl-Break and closing the
+// From now on SIGINT, SIGTERM and SIGHUP (POSIX), Ctrl-C, Ctrl-Break and closing the
 // console (Windows) do not end the process: they request a stop, which the
 // program takes between two steps, never in the middle of a table write.
 void InstallStopRequest();

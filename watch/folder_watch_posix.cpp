@@ -1,5 +1,5 @@
 // The folder watch on POSIX: inotify on the current folder, or a look at it
-// every 500 ms; SIGINT and SIGTERM request a stop through a pipe.
+// every 500 ms; SIGINT, SIGTERM and SIGHUP request a stop through a pipe.
 #include "watch/folder_watch.h"
 
 #include <errno.h>
@@ -202,6 +202,7 @@ void InstallStopRequest() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);  // the terminal closed: end as cleanly
 }
 
 bool StopRequested() {

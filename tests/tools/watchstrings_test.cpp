@@ -262,6 +262,7 @@ TEST(WatchStringsTest, AStopDuringALongConversionLeavesAWholeTable) {
   const Case cases[] = {
       {"SIGINT during a rebuild", SIGINT, false},
       {"SIGTERM during the first conversion", SIGTERM, true},
+      {"SIGHUP during a rebuild", SIGHUP, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
