@@ -3,10 +3,6 @@
 
 #include "driver/listing.h"
 
-bool operator==(const FileStamp& a, const FileStamp& b) {
-  return a.exists == b.exists && a.size == b.size && a.modified == b.modified && a.id == b.id;
-}
-
 FolderSnapshot SnapshotFolder() {
   std::vector<std::string> names;
   ListSourceFiles(names);

@@ -1,7 +1,5 @@
-// The folder watch on POSIX: inotify on the current folder, or a look at it
-// every 500 ms; SIGINT, SIGTERM and SIGHUP request a stop through a pipe.
-#include "watch/folder_watch.h"
-
+// The folder watch on POSIX: inotify on the current folder, file stamps from
+// stat, and SIGINT, SIGTERM and SIGHUP requesting a stop through a pipe.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,12 +14,11 @@
 #include <sys/inotify.h>
 #endif
 
-#include "watch/folder_poll.h"
+#include "watch/folder_watch.h"
+#include "watch/folder_watch_platform.h"
 
-struct FolderWatch {
-  int notifyFd = -1;  // -1: polling
-  FolderSnapshot snapshot;
-  long long nextLook = 0;
+struct FolderNotifications {
+  int fd = -1;
 };
 
 namespace {
@@ -36,13 +33,6 @@ void OnStopSignal(int) {
   ssize_t ignored = write(g_stopPipe[1], &byte, 1);
   (void)ignored;
   errno = saved;
-}
-
-// A folder that has been removed has no links left, even while it is still
-// the current folder.
-bool FolderIsGone() {
-  struct stat info;
-  return stat(".", &info) != 0 || info.st_nlink == 0;
 }
 
 int64_t Nanoseconds(const timespec& time) {
@@ -75,7 +65,7 @@ bool ReadNotifications(int fd, std::vector<std::string>& names, bool& everything
   }
 }
 
-int OpenNotifications(std::string& note) {
+int NotificationsFd(std::string& note) {
   int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd < 0) {
     note = std::string("inotify is not available (") + std::strerror(errno) + ")";
@@ -93,13 +83,56 @@ bool ReadNotifications(int, std::vector<std::string>&, bool&) {
   return true;
 }
 
-int OpenNotifications(std::string& note) {
+int NotificationsFd(std::string& note) {
   note = "this system has no inotify";
   return -1;
 }
 #endif
 
 }  // namespace
+
+FolderNotifications* OpenNotifications(std::string& note) {
+  int fd = NotificationsFd(note);
+  if (fd < 0)
+    return nullptr;
+  FolderNotifications* notifications = new FolderNotifications;
+  notifications->fd = fd;
+  return notifications;
+}
+
+void CloseNotifications(FolderNotifications* notifications) {
+  close(notifications->fd);
+  delete notifications;
+}
+
+NotifyWait WaitForNotifications(FolderNotifications* notifications, long long milliseconds,
+                                std::vector<std::string>& names, bool& everything,
+                                std::string& error) {
+  const int fd = notifications ? notifications->fd : -1;  // poll() passes over a negative one
+  pollfd watched[2] = {{g_stopPipe[0], POLLIN, 0}, {fd, POLLIN, 0}};
+  int ready = poll(watched, 2, static_cast<int>(milliseconds));
+  if (ready < 0) {
+    if (errno == EINTR)
+      return NotifyWait::kQuiet;  // the caller looks at the stop request first
+    error = std::string("cannot wait for changes: ") + std::strerror(errno);
+    return NotifyWait::kFailed;
+  }
+  if (g_stop)
+    return NotifyWait::kStopped;
+  if (watched[1].revents & POLLIN) {
+    if (!ReadNotifications(fd, names, everything))
+      return NotifyWait::kGone;
+    return NotifyWait::kNotified;
+  }
+  return NotifyWait::kQuiet;
+}
+
+bool CurrentFolderIsGone() {
+  // A folder that has been removed has no links left, even while it is
+  // still the current folder.
+  struct stat info;
+  return stat(".", &info) != 0 || info.st_nlink == 0;
+}
 
 FileStamp StampFile(const std::string& name) {
   FileStamp stamp;
@@ -122,68 +155,6 @@ long long SteadyMilliseconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-FolderWatch* OpenFolderWatch(bool poll, std::string& note, std::string& error) {
-  if (FolderIsGone()) {
-    error = "the current folder has been removed";
-    return nullptr;
-  }
-  FolderWatch* watch = new FolderWatch;
-  if (!poll)
-    watch->notifyFd = OpenNotifications(note);
-  if (watch->notifyFd < 0)
-    watch->snapshot = SnapshotFolder();
-  watch->nextLook = SteadyMilliseconds() + kPollMilliseconds;
-  return watch;
-}
-
-void CloseFolderWatch(FolderWatch* watch) {
-  if (watch && watch->notifyFd >= 0)
-    close(watch->notifyFd);
-  delete watch;
-}
-
-bool FolderWatchPolls(const FolderWatch* watch) {
-  return watch->notifyFd < 0;
-}
-
-WatchStatus WaitForChanges(FolderWatch* watch, int timeoutMilliseconds,
-                           std::vector<std::string>& names, bool& everything, std::string& error) {
-  const long long deadline =
-      timeoutMilliseconds < 0 ? -1 : SteadyMilliseconds() + timeoutMilliseconds;
-  const bool polling = watch->notifyFd < 0;
-  for (;;) {
-    if (g_stop)
-      return WatchStatus::kStopped;
-    const long long now = SteadyMilliseconds();
-    // inotify tells nothing when the folder is removed while it is the
-    // current folder (the folder lives on until it is left), so both ways
-    // look whether it is still there every kPollMilliseconds too.
-    if (now >= watch->nextLook) {
-      watch->nextLook = now + kPollMilliseconds;
-      if (FolderIsGone())
-        return WatchStatus::kFolderGone;
-      if (polling && LookForChanges(watch->snapshot, names))
-        return WatchStatus::kChanges;
-    }
-    if (deadline >= 0 && now >= deadline)
-      return FolderIsGone() ? WatchStatus::kFolderGone : WatchStatus::kTimeout;
-    pollfd watched[2] = {{g_stopPipe[0], POLLIN, 0}, {watch->notifyFd, POLLIN, 0}};
-    int ready = ::poll(watched, 2, static_cast<int>(WaitLimit(now, deadline, watch->nextLook)));
-    if (ready < 0) {
-      if (errno == EINTR)
-        continue;
-      error = std::string("cannot wait for changes: ") + std::strerror(errno);
-      return WatchStatus::kFailed;
-    }
-    if (watched[1].revents & POLLIN) {
-      if (!ReadNotifications(watch->notifyFd, names, everything) || FolderIsGone())
-        return WatchStatus::kFolderGone;
-      if (!names.empty() || everything)
-        return WatchStatus::kChanges;
-    }
-  }
 }
 
 void InstallStopRequest() {

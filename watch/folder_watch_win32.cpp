@@ -1,21 +1,17 @@
 // The folder watch on Windows: ReadDirectoryChangesW on the current folder,
-// or a look at it every 500 ms; Ctrl-C, Ctrl-Break and closing the console
-// request a stop through an event.
-#include "watch/folder_watch.h"
-
+// file stamps from the file's handle, and Ctrl-C, Ctrl-Break and closing the
+// console requesting a stop through an event.
 #include <windows.h>
 
-#include "watch/folder_poll.h"
+#include "watch/folder_watch.h"
+#include "watch/folder_watch_platform.h"
 
-struct FolderWatch {
-  HANDLE folder = INVALID_HANDLE_VALUE;  // INVALID_HANDLE_VALUE: polling
-  HANDLE done = nullptr;                 // set when a read of changes has completed
+struct FolderNotifications {
+  HANDLE folder = INVALID_HANDLE_VALUE;
+  HANDLE done = nullptr;  // set when a read of changes has completed
   OVERLAPPED overlapped = {};
   bool reading = false;
   alignas(DWORD) char buffer[64 * 1024];
-  std::wstring path;  // the folder's full name, to tell whether it is still there
-  FolderSnapshot snapshot;
-  long long nextLook = 0;
 };
 
 namespace {
@@ -48,11 +44,6 @@ std::wstring FullFolderName() {
   return path;
 }
 
-bool FolderIsGone(const FolderWatch* watch) {
-  DWORD attributes = GetFileAttributesW(watch->path.c_str());
-  return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::string Narrow(const wchar_t* units, int count) {
   // The names are used as the A functions give them: in the ANSI code page.
   const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
@@ -63,17 +54,20 @@ std::string Narrow(const wchar_t* units, int count) {
   return name;
 }
 
-bool StartRead(FolderWatch* watch) {
-  ResetEvent(watch->done);
-  watch->overlapped = {};
-  watch->overlapped.hEvent = watch->done;
-  watch->reading = ReadDirectoryChangesW(watch->folder, watch->buffer, sizeof watch->buffer, FALSE,
-                                         kNotifyFilter, nullptr, &watch->overlapped, nullptr) != 0;
-  return watch->reading;
+bool StartRead(FolderNotifications* notifications) {
+  ResetEvent(notifications->done);
+  notifications->overlapped = {};
+  notifications->overlapped.hEvent = notifications->done;
+  notifications->reading =
+      ReadDirectoryChangesW(notifications->folder, notifications->buffer,
+                            sizeof notifications->buffer, FALSE, kNotifyFilter, nullptr,
+                            &notifications->overlapped, nullptr) != 0;
+  return notifications->reading;
 }
 
-void TakeNames(const FolderWatch* watch, DWORD bytes, std::vector<std::string>& names) {
-  const char* at = watch->buffer;
+void TakeNames(const FolderNotifications* notifications, DWORD bytes,
+               std::vector<std::string>& names) {
+  const char* at = notifications->buffer;
   for (;;) {
     const FILE_NOTIFY_INFORMATION* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(at);
     names.push_back(Narrow(info->FileName, static_cast<int>(info->FileNameLength / sizeof(WCHAR))));
@@ -84,6 +78,74 @@ void TakeNames(const FolderWatch* watch, DWORD bytes, std::vector<std::string>& 
 }
 
 }  // namespace
+
+FolderNotifications* OpenNotifications(std::string& note) {
+  FolderNotifications* notifications = new FolderNotifications;
+  notifications->folder = CreateFileW(
+      L".", FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+  notifications->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (notifications->folder != INVALID_HANDLE_VALUE && notifications->done &&
+      StartRead(notifications))
+    return notifications;
+  note = "the folder cannot be watched for changes (error " + std::to_string(GetLastError()) + ")";
+  CloseNotifications(notifications);
+  return nullptr;
+}
+
+void CloseNotifications(FolderNotifications* notifications) {
+  if (notifications->folder != INVALID_HANDLE_VALUE) {
+    if (notifications->reading) {
+      DWORD bytes = 0;
+      CancelIoEx(notifications->folder, &notifications->overlapped);
+      GetOverlappedResult(notifications->folder, &notifications->overlapped, &bytes, TRUE);
+    }
+    CloseHandle(notifications->folder);
+  }
+  if (notifications->done)
+    CloseHandle(notifications->done);
+  delete notifications;
+}
+
+NotifyWait WaitForNotifications(FolderNotifications* notifications, long long milliseconds,
+                                std::vector<std::string>& names, bool& everything,
+                                std::string& error) {
+  HANDLE handles[2] = {g_stopEvent, notifications ? notifications->done : nullptr};
+  DWORD woken = WaitForMultipleObjects(notifications ? 2 : 1, handles, FALSE,
+                                       static_cast<DWORD>(milliseconds));
+  if (woken == WAIT_FAILED) {
+    error = "cannot wait for changes (error " + std::to_string(GetLastError()) + ")";
+    return NotifyWait::kFailed;
+  }
+  if (g_stop)
+    return NotifyWait::kStopped;
+  if (woken != WAIT_OBJECT_0 + 1)
+    return NotifyWait::kQuiet;
+  DWORD bytes = 0;
+  notifications->reading = false;
+  if (!GetOverlappedResult(notifications->folder, &notifications->overlapped, &bytes, FALSE))
+    everything = true;  // the read failed: what changed is not known
+  else if (bytes == 0)
+    everything = true;  // more changes than the buffer holds
+  else
+    TakeNames(notifications, bytes, names);
+  if (!StartRead(notifications)) {
+    if (CurrentFolderIsGone())
+      return NotifyWait::kGone;
+    error = "cannot watch the folder (error " + std::to_string(GetLastError()) + ")";
+    return NotifyWait::kFailed;
+  }
+  return NotifyWait::kNotified;
+}
+
+bool CurrentFolderIsGone() {
+  // The folder's full name, taken at the first look.
+  static const std::wstring path = FullFolderName();
+  if (path.empty())
+    return true;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 FileStamp StampFile(const std::string& name) {
   FileStamp stamp;
@@ -108,108 +170,6 @@ FileStamp StampFile(const std::string& name) {
 
 long long SteadyMilliseconds() {
   return static_cast<long long>(GetTickCount64());
-}
-
-FolderWatch* OpenFolderWatch(bool poll, std::string& note, std::string& error) {
-  FolderWatch* watch = new FolderWatch;
-  watch->path = FullFolderName();
-  if (watch->path.empty() || FolderIsGone(watch)) {
-    error = "the current folder cannot be found";
-    delete watch;
-    return nullptr;
-  }
-  if (!poll) {
-    watch->folder = CreateFileW(L".", FILE_LIST_DIRECTORY,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
-                                nullptr);
-    watch->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (watch->folder == INVALID_HANDLE_VALUE || !watch->done || !StartRead(watch)) {
-      note = "the folder cannot be watched for changes (error " + std::to_string(GetLastError()) +
-             ")";
-      if (watch->folder != INVALID_HANDLE_VALUE)
-        CloseHandle(watch->folder);
-      watch->folder = INVALID_HANDLE_VALUE;
-    }
-  }
-  if (watch->folder == INVALID_HANDLE_VALUE)
-    watch->snapshot = SnapshotFolder();
-  watch->nextLook = SteadyMilliseconds() + kPollMilliseconds;
-  return watch;
-}
-
-void CloseFolderWatch(FolderWatch* watch) {
-  if (!watch)
-    return;
-  if (watch->folder != INVALID_HANDLE_VALUE) {
-    if (watch->reading) {
-      DWORD bytes = 0;
-      CancelIoEx(watch->folder, &watch->overlapped);
-      GetOverlappedResult(watch->folder, &watch->overlapped, &bytes, TRUE);
-    }
-    CloseHandle(watch->folder);
-  }
-  if (watch->done)
-    CloseHandle(watch->done);
-  delete watch;
-}
-
-bool FolderWatchPolls(const FolderWatch* watch) {
-  return watch->folder == INVALID_HANDLE_VALUE;
-}
-
-WatchStatus WaitForChanges(FolderWatch* watch, int timeoutMilliseconds,
-                           std::vector<std::string>& names, bool& everything, std::string& error) {
-  const long long deadline =
-      timeoutMilliseconds < 0 ? -1 : SteadyMilliseconds() + timeoutMilliseconds;
-  const bool polling = watch->folder == INVALID_HANDLE_VALUE;
-  for (;;) {
-    if (g_stop)
-      return WatchStatus::kStopped;
-    const long long now = SteadyMilliseconds();
-    // As on POSIX, whether the folder is still there is looked at every
-    // kPollMilliseconds whatever tells of the changes.
-    if (now >= watch->nextLook) {
-      watch->nextLook = now + kPollMilliseconds;
-      if (FolderIsGone(watch))
-        return WatchStatus::kFolderGone;
-      if (polling && LookForChanges(watch->snapshot, names))
-        return WatchStatus::kChanges;
-    }
-    if (deadline >= 0 && now >= deadline)
-      return FolderIsGone(watch) ? WatchStatus::kFolderGone : WatchStatus::kTimeout;
-    const long long wait = WaitLimit(now, deadline, watch->nextLook);
-    HANDLE handles[2] = {g_stopEvent, watch->done};
-    DWORD count = polling ? 1 : 2;
-    DWORD woken = WaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(wait));
-    if (woken == WAIT_FAILED) {
-      error = "cannot wait for changes (error " + std::to_string(GetLastError()) + ")";
-      return WatchStatus::kFailed;
-    }
-    if (woken != WAIT_OBJECT_0 + 1)
-      continue;
-    DWORD bytes = 0;
-    watch->reading = false;
-    if (!GetOverlappedResult(watch->folder, &watch->overlapped, &bytes, FALSE)) {
-      if (FolderIsGone(watch))
-        return WatchStatus::kFolderGone;
-      everything = true;  // the read failed: what changed is not known
-    } else if (bytes == 0) {
-      everything = true;  // more changes than the buffer holds
-    } else {
-      TakeNames(watch, bytes, names);
-    }
-    if (FolderIsGone(watch))
-      return WatchStatus::kFolderGone;
-    if (!StartRead(watch)) {
-      if (FolderIsGone(watch))
-        return WatchStatus::kFolderGone;
-      error = "cannot watch the folder (error " + std::to_string(GetLastError()) + ")";
-      return WatchStatus::kFailed;
-    }
-    if (!names.empty() || everything)
-      return WatchStatus::kChanges;
-  }
 }
 
 void InstallStopRequest() {
