@@ -2,6 +2,7 @@
 // rebuilds each one that is saved and tells the running game to reload it.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ const char kHelp[] =
     "usage error, or when the folder cannot be watched or is removed.\n";
 
 const int kDefaultDebounce = 150;
+// Editors that delete a file and create it again may take a while in
+// between: a source that is gone is taken for removed only this much later.
+const int kRemovedAfterMilliseconds = 1000;
 const int kLongestDebounce = 60000;
 
 struct Options {
@@ -123,6 +127,7 @@ int Watch(FolderWatch* watch, const Options& options, ConvertedStamps& converted
   // quiet only at the look after that.
   const int quiet = options.debounce + (FolderWatchPolls(watch) ? kPollMilliseconds : 0);
   PendingChanges pending;
+  std::map<std::string, long long> missingSince;
   for (;;) {
     std::vector<std::string> names;
     bool everything = false;
@@ -154,6 +159,14 @@ int Watch(FolderWatch* watch, const Options& options, ConvertedStamps& converted
     for (const std::string& name : TakeQuietFiles(pending, now, quiet)) {
       if (StopRequested())
         break;
+      if (!StampFile(name).exists) {
+        const long long since = missingSince.emplace(name, now).first->second;
+        if (now - since < kRemovedAfterMilliseconds) {
+          NoteChange(pending, name, since + kRemovedAfterMilliseconds - quiet);
+          continue;
+        }
+      }
+      missingSince.erase(name);
       RebuildOutcome outcome = RebuildSourceFile(name, converted);
       if (outcome == RebuildOutcome::kChangedWhileRead)
         NoteChange(pending, name, SteadyMilliseconds());

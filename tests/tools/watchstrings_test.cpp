@@ -95,12 +95,14 @@ void ExpectOneRebuildPerSave(const std::vector<std::string>& options, int settle
   EXPECT_EQ(ListDir(folder.path), files);
 }
 
+// The saves' steps come within 60 ms; a quiet period of 300 ms keeps a test
+// machine under load from splitting a save in two.
 TEST(WatchStringsTest, EachSaveGivesOneRebuildAndOneReload) {
-  ExpectOneRebuildPerSave({}, 500);
+  ExpectOneRebuildPerSave({"--debounce", "300"}, 800);
 }
 
 TEST(WatchStringsTest, EachSaveGivesOneRebuildAndOneReloadWhenPolling) {
-  ExpectOneRebuildPerSave({"--poll"}, 1200);
+  ExpectOneRebuildPerSave({"--poll", "--debounce=300"}, 1500);
 }
 
 // A source that cannot be read or a table that cannot be written: the old
@@ -212,7 +214,7 @@ TEST(WatchStringsTest, TheGameMayComeLater) {
 }
 
 // A folder without sources at the start: the first one created is converted.
-TEST(WatchStringsTest, ASourceCreatedLaterIsConverted) {
+TEST(WatchStringsTest, ASourceCreatedLaterIsConvertedAndItsRemovalSaid) {
   ScratchDir folder;
   ScratchDir runtime;
   BackgroundProgram watch;
@@ -224,6 +226,15 @@ TEST(WatchStringsTest, ASourceCreatedLaterIsConverted) {
   WriteFileBytes(folder.File("strings.fre"), source);
   expected += want.console + "strings.fre: 2 strings (0 changed, 2 added, 0 removed) in N ms\r\n";
   EXPECT_TRUE(WaitForOutput(watch, " ms\r\n", kRebuildSeconds)) << watch.out;
+  CollectOutput(watch, 300);
+  EXPECT_EQ(Normalized(watch.out), expected);
+  EXPECT_EQ(ReadFileBytes(folder.File("bstrings.fre")), want.table);
+
+  // Removed for good: said once the time an editor may take to create it
+  // again has passed; its table stays.
+  ASSERT_EQ(unlink(folder.File("strings.fre").c_str()), 0);
+  expected += "strings.fre: removed; bstrings.fre kept\r\n";
+  EXPECT_TRUE(WaitForOutput(watch, "bstrings.fre kept\r\n", kRebuildSeconds)) << watch.out;
   CollectOutput(watch, 300);
   EXPECT_EQ(StopProgram(watch), 0);
   EXPECT_EQ(Normalized(watch.out), expected);

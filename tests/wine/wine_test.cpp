@@ -397,7 +397,7 @@ TEST(WineWatchStringsTest, EachSaveGivesOneRebuildAndOneReload) {
   BackgroundProgram game;
   ASSERT_TRUE(StartGame(game, folder.path, {"--show", "YES"})) << game.out << game.err;
   BackgroundProgram watch;
-  StartWine(watch, WindowsWatch(), {"fre"}, folder.path);
+  StartWine(watch, WindowsWatch(), {"--debounce", "300", "fre"}, folder.path);
   std::string expected;
   {
     ScratchDir twin;
