@@ -439,6 +439,19 @@ TEST(WineWatchStringsTest, EachSaveGivesOneRebuildAndOneReload) {
   EXPECT_EQ(ListDir(folder.path), (std::vector<std::string>{"bstrings.fre", "strings.fre"}));
 }
 
+// Without the game: one line and no message box, and the watch goes on.
+TEST(WineWatchStringsTest, NoGameIsNotFatal) {
+  ScratchDir folder;
+  WriteFileBytes(folder.File("strings.fre"), FrenchSource(u"Oui"));
+  BackgroundProgram watch;
+  StartWine(watch, WindowsWatch(), {"fre"}, folder.path);
+  // A modal box would hold the watch before its next line.
+  EXPECT_TRUE(WaitForOutput(watch, kNoGameLine + kWatchingLine, 30)) << watch.out << watch.err;
+  ASSERT_EQ(kill(watch.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(watch, kRunSeconds), 0);
+  EXPECT_EQ(watch.err, "");
+}
+
 // The folder removed under the watch, told by ReadDirectoryChangesW or seen by
 // polling: a clear error and the exit status 2.
 TEST(WineWatchStringsTest, TheFolderRemovedEndsTheWatch) {
