@@ -1,8 +1,9 @@
 // WriteStringTable: offsets from the string lengths, then one forward pass of
-// writes gathered in large blocks, into a temporary file that replaces the
-// target only when it is whole.
+// writes gathered in large blocks, into a table file that replaces the target
+// only when it is whole.
 #include "table/string_table.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -13,7 +14,6 @@ namespace {
 
 const uint32_t kMagic = 0x4C4F4346;  // "FCOL" in the file
 const unsigned char kDummy = 0xFF;
-const size_t kStreamBufferSize = 1 << 18;
 const size_t kBlockSize = 1 << 18;
 
 void PutUint32(unsigned char* at, uint32_t value) {
@@ -128,19 +128,25 @@ void StringTableBytes(const EntryList& aEntries, std::string& bytes) {
   PutStringTable(writer, aEntries);
 }
 
-bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries) {
+bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
+                      std::string& error) {
   const std::string ptxtNewFileName = "b" + sourceName;
-  if (StringTableSize(aEntries) >= kStringTableSizeLimit)
+  if (StringTableSize(aEntries) >= kStringTableSizeLimit) {
+    error = "the table would reach 2 GiB, beyond the reach of its 32-bit offsets";
     return false;
-  std::string tempName;
-  FILE* out = CreateTableTemp(tempName);
-  if (!out)
+  }
+  TableFile file;
+  if (!CreateTableFile(file, ptxtNewFileName, error))
     return false;
-  std::setvbuf(out, nullptr, _IOFBF, kStreamBufferSize);
-  bool written = WriteStringTableTo(out, aEntries);
-  bool closed = CloseTableTemp(out);
-  if (written && closed && ReplaceTable(tempName, ptxtNewFileName))
-    return true;
-  std::remove(tempName.c_str());
-  return false;
+  errno = 0;
+  if (!WriteStringTableTo(file.stream, aEntries)) {
+    error = errno != 0 ? std::strerror(errno) : "a write to the temporary file failed";
+    return false;
+  }
+  return CommitTableFile(file, ptxtNewFileName, error);
+}
+
+bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries) {
+  std::string error;
+  return WriteStringTable(sourceName, aEntries, error);
 }
