@@ -135,12 +135,13 @@ struct SmallDisk {
 };
 
 // A folder on a small disk of its own that holds an older table and runs out
-// of room: a tmpfs of `size` mounted on `path` (made when missing), with kOlderTable in
-// "bstrings.eng" and, with `fill`, the file "filler" taking all the room left.
-// Needs root: when the mount fails, `disk.mounted` is false and `disk.error`
-// says why.
+// of room: a tmpfs of `size` mounted on `path` (made when missing), with
+// kOlderTable in "bstrings.eng". Needs root: when the mount fails,
+// `disk.mounted` is false and `disk.error` says why.
 struct FullDiskFolder {
-  FullDiskFolder(const std::string& path, const std::string& size, bool fill);
+  FullDiskFolder(const std::string& path, const std::string& size);
+  // Takes all the room left with the file "filler".
+  void FillUp() const;
   // "" when the folder holds exactly `names` and its older table is unchanged,
   // else what differs.
   std::string KeptOlderTable(const std::vector<std::string>& names) const;

@@ -69,13 +69,14 @@ SmallDisk::~SmallDisk() {
 
 const std::string FullDiskFolder::kOlderTable = "an older table";
 
-FullDiskFolder::FullDiskFolder(const std::string& path, const std::string& size, bool fill)
+FullDiskFolder::FullDiskFolder(const std::string& path, const std::string& size)
     : disk((mkdir(path.c_str(), 0755), path), size) {
-  if (!disk.mounted)
-    return;
-  WriteFileBytes(path + "/bstrings.eng", kOlderTable);
-  if (fill)
-    FillUpDisk(path + "/filler");
+  if (disk.mounted)
+    WriteFileBytes(path + "/bstrings.eng", kOlderTable);
+}
+
+void FullDiskFolder::FillUp() const {
+  FillUpDisk(disk.path + "/filler");
 }
 
 std::string FullDiskFolder::KeptOlderTable(const std::vector<std::string>& names) const {

@@ -146,26 +146,7 @@ TEST(BuildStringsTest, ATableThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   EXPECT_TRUE(ListDir(dir.File("bstrings.eng")).empty());
 }
 
-TEST(BuildStringsTest, AFullDiskKeepsTheOlderTable) {
-  ScratchDir dir;
-  SmallDisk disk(dir.path, "128k");
-  if (!disk.mounted)
-    GTEST_SKIP() << disk.error;
-  std::u16string text;
-  for (int i = 0; i < 400; ++i)
-    text += u"STR_KEY_" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u"\n" +
-            std::u16string(60, u'v') + u"\n";
-  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(text + u"$\n"));
-  WriteFileBytes(dir.File("bstrings.eng"), "old table");
-  FillUpDisk(dir.File("filler"));
-  RunResult run = RunProgram(kTool, {}, dir.path);
-  EXPECT_EQ(run.status, 0);
-  const std::string tail = "Could not write file 'bstrings.eng'\r\r\nDone\r\r\n\r\r\n";
-  ASSERT_GE(run.out.size(), tail.size());
-  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
-  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), "old table");
-  EXPECT_EQ(ListDir(dir.path), (std::vector<std::string>{"bstrings.eng", "filler", "strings.eng"}));
-}
+// A full disk: in the fault matrix.
 
 TEST(BuildStringsTest, AReaderThatGoesAwayDoesNotStopTheRun) {
   ScratchDir dir;

@@ -144,9 +144,10 @@ TEST_F(WriteStringTableTest, ATableOfTwoGibibytesIsRefusedBeforeAnythingIsWritte
 }
 
 TEST_F(WriteStringTableTest, AFullDiskKeepsTheOlderTable) {
-  FullDiskFolder full(dir_.File("small"), "64k", true);
+  FullDiskFolder full(dir_.File("small"), "64k");
   if (!full.disk.mounted)
     GTEST_SKIP() << full.disk.error;
+  full.FillUp();
   InDirectory inSmall(full.disk.path);
   EntryList many;
   for (int i = 0; i < 500; ++i)

@@ -94,9 +94,10 @@ TEST_F(TableFileTest, FailuresGiveTheSystemsReasonAndLeaveNothingBehind) {
 }
 
 TEST_F(TableFileTest, AFullDiskFailsTheCommitWithItsReason) {
-  FullDiskFolder full(dir_.File("small"), "16k", true);
+  FullDiskFolder full(dir_.File("small"), "16k");
   if (!full.disk.mounted)
     GTEST_SKIP() << full.disk.error;
+  full.FillUp();
   TableFile file;
   std::string error;
   ASSERT_TRUE(CreateTableFile(file, full.disk.path + "/bstrings.eng", error)) << error;
