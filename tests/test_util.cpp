@@ -3,8 +3,9 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "source/whole_file.h"
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
@@ -45,8 +46,9 @@ void FillUpDisk(const std::string& path) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    throw std::runtime_error("cannot read " + path);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::string bytes;
+  std::string error;
+  if (!ReadWholeFile(path, bytes, error))
+    throw std::runtime_error("cannot read " + path + ": " + error);
+  return bytes;
 }
