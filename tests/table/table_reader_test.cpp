@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
-#include <regex>
+#include <set>
 
 #include "e2e_fixtures.h"
 #include "entry_printing.h"
@@ -144,14 +144,34 @@ uint32_t Uint32At(const std::string& bytes, size_t at) {
 // pair of its header, the strings those offsets point at (each with its
 // terminator in the bytes), and these entries make a table that reads back
 // the same. "" when all holds, else what does not.
+// The reason with each number in it written as N.
+std::string ReasonShape(const std::string& reason) {
+  std::string shape;
+  for (size_t i = 0; i < reason.size(); ++i) {
+    if (reason[i] < '0' || reason[i] > '9')
+      shape += reason[i];
+    else if (i == 0 || reason[i - 1] < '0' || reason[i - 1] > '9')
+      shape += 'N';
+  }
+  return shape;
+}
+
 std::string CheckAnswer(const std::string& bytes, const ReadResult& result) {
-  static const std::regex kReasons(
-      "too short for a table header \\(\\d+ bytes\\)|not a string table \\(bad magic\\)|"
-      "entry count \\d+ goes beyond the end of the file|"
-      "entry \\d+: ((key|value) offset \\d+ (is beyond the end of the file|points into the header)|"
-      "(key|value) has no terminator|value offset \\d+ is odd|strings overlap)");
+  static const std::set<std::string> kReasons = {
+      "too short for a table header (N bytes)",
+      "not a string table (bad magic)",
+      "entry count N goes beyond the end of the file",
+      "entry N: key offset N is beyond the end of the file",
+      "entry N: key offset N points into the header",
+      "entry N: key has no terminator",
+      "entry N: value offset N is odd",
+      "entry N: value offset N is beyond the end of the file",
+      "entry N: value offset N points into the header",
+      "entry N: value has no terminator",
+      "entry N: strings overlap",
+  };
   if (!result.ok) {
-    if (!std::regex_match(result.error, kReasons))
+    if (kReasons.count(ReasonShape(result.error)) == 0)
       return "unknown reason '" + result.error + "'";
     return result.entries.empty() ? "" : "entries beside the error";
   }
