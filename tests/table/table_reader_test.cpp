@@ -11,6 +11,7 @@
 
 #include "e2e_fixtures.h"
 #include "entry_printing.h"
+#include "table/little_endian.h"
 #include "table/string_table.h"
 #include "table_bytes.h"
 #include "test_util.h"
@@ -71,13 +72,9 @@ TEST(ReadStringTableTest, ReadsBackWhatTheWriterWrote) {
 // The header of a table with `count` entries followed by their offset pairs.
 std::string Head(uint32_t count, std::initializer_list<uint32_t> offsets) {
   std::string bytes = "FCOL";
-  auto put = [&bytes](uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-      bytes.push_back(static_cast<char>(value >> (8 * i)));
-  };
-  put(count);
+  AppendUint32(bytes, count);
   for (uint32_t offset : offsets)
-    put(offset);
+    AppendUint32(bytes, offset);
   return bytes;
 }
 
@@ -133,10 +130,7 @@ TEST(ReadStringTableTest, EveryTruncationIsAnError) {
 }
 
 uint32_t Uint32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i)
-    value |= uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-  return value;
+  return GetUint32(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
 }
 
 // The reader's answer checked against the bytes it read: a refusal gives one
