@@ -42,17 +42,22 @@ bool CreateTableFile(TableFile& file, const std::string& target, std::string& er
   const std::string stem = FolderOf(target) + "~bs" + std::to_string(CurrentProcessNumber()) + "-";
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = stem + std::to_string(attempt) + ".tmp";
-    FILE* stream = nullptr;
-    NewFileResult result = CreateNewFile(name, stream, error);
+    int descriptor = -1;
+    NewFileResult result = CreateNewFile(name, descriptor, error);
     if (result == NewFileResult::kNameTaken)
       continue;
     if (result == NewFileResult::kFailed)
       return false;
-    file.stream = stream;
-    file.tempName = name;
+    file.tempName = name;  // from here on the owner removes it
+    file.stream = OpenStream(descriptor);
+    if (!file.stream) {
+      error = std::strerror(errno);
+      CloseDescriptor(descriptor);
+      return false;
+    }
     // The table writer hands over large blocks: a stream buffer under them
     // would only copy them once more.
-    std::setvbuf(stream, nullptr, _IONBF, 0);
+    std::setvbuf(file.stream, nullptr, _IONBF, 0);
     return true;
   }
   error = "every temporary name from " + stem + "0.tmp on is taken";

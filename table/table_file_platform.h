@@ -12,10 +12,16 @@ unsigned long CurrentProcessNumber();
 
 enum class NewFileResult { kCreated, kNameTaken, kFailed };
 
-// Creates the file `name`, which must not exist yet, for writing in binary
-// mode. kNameTaken when a file of that name exists; kFailed with the
-// system's reason in `error` for any other failure, and then no file is left.
-NewFileResult CreateNewFile(const std::string& name, FILE*& stream, std::string& error);
+// Creates the file `name`, which must not exist yet, for writing, and gives
+// its C library descriptor. kNameTaken when a file of that name exists;
+// kFailed with the system's reason in `error` for any other failure, and then
+// no file is left.
+NewFileResult CreateNewFile(const std::string& name, int& descriptor, std::string& error);
+
+// A binary stream for writing on `descriptor`, or nullptr (errno says why).
+FILE* OpenStream(int descriptor);
+
+void CloseDescriptor(int descriptor);
 
 // Puts the data written to the flushed `stream` on disk. False with the system's reason.
 bool SyncFile(FILE* stream, std::string& error);

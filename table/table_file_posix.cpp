@@ -14,21 +14,22 @@ unsigned long CurrentProcessNumber() {
   return static_cast<unsigned long>(getpid());
 }
 
-NewFileResult CreateNewFile(const std::string& name, FILE*& stream, std::string& error) {
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd == -1) {
-    if (errno == EEXIST)
-      return NewFileResult::kNameTaken;
-    error = std::strerror(errno);
-    return NewFileResult::kFailed;
-  }
-  stream = fdopen(fd, "wb");
-  if (stream)
+NewFileResult CreateNewFile(const std::string& name, int& descriptor, std::string& error) {
+  descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor != -1)
     return NewFileResult::kCreated;
+  if (errno == EEXIST)
+    return NewFileResult::kNameTaken;
   error = std::strerror(errno);
-  close(fd);
-  unlink(name.c_str());
   return NewFileResult::kFailed;
+}
+
+FILE* OpenStream(int descriptor) {
+  return fdopen(descriptor, "wb");
+}
+
+void CloseDescriptor(int descriptor) {
+  close(descriptor);
 }
 
 bool SyncFile(FILE* stream, std::string& error) {

@@ -33,7 +33,7 @@ unsigned long CurrentProcessNumber() {
   return GetCurrentProcessId();
 }
 
-NewFileResult CreateNewFile(const std::string& name, FILE*& stream, std::string& error) {
+NewFileResult CreateNewFile(const std::string& name, int& descriptor, std::string& error) {
   HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -43,20 +43,21 @@ NewFileResult CreateNewFile(const std::string& name, FILE*& stream, std::string&
     error = SystemText(code);
     return NewFileResult::kFailed;
   }
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  if (fd == -1) {
-    error = std::strerror(errno);
-    CloseHandle(handle);
-    DeleteFileA(name.c_str());
-    return NewFileResult::kFailed;
-  }
-  stream = _fdopen(fd, "wb");
-  if (stream)
+  descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor != -1)
     return NewFileResult::kCreated;
   error = std::strerror(errno);
-  _close(fd);
+  CloseHandle(handle);
   DeleteFileA(name.c_str());
   return NewFileResult::kFailed;
+}
+
+FILE* OpenStream(int descriptor) {
+  return _fdopen(descriptor, "wb");
+}
+
+void CloseDescriptor(int descriptor) {
+  _close(descriptor);
 }
 
 bool SyncFile(FILE* stream, std::string& error) {
