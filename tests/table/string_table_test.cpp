@@ -105,16 +105,20 @@ TEST_F(WriteStringTableTest, ADirectoryOfThatNameStaysAndNothingIsLeftBehind) {
   EXPECT_TRUE(ListDir("bstrings.eng").empty());
 }
 
-// Root may replace a read-only file, so as root the write runs as an
-// unprivileged user, for whom the table is as read-only as for anyone.
-TEST_F(WriteStringTableTest, AReadOnlyTableStaysAsItWas) {
-  WriteFileBytes("bstrings.eng", "old");
-  ASSERT_EQ(chmod("bstrings.eng", 0444), 0);
-  std::string result = RunUnprivileged(dir_.path, [] {
+// Root may replace a read-only file and write into any folder, so as root
+// these writes run as an unprivileged user, bound by permissions as anyone is.
+std::string WriteUnprivileged(const std::string& folder) {
+  return RunUnprivileged(folder, [] {
     std::string error;
     bool written = WriteStringTable("strings.eng", kEntries, error);
     return std::string(written ? "written" : "refused") + ": " + error;
   });
+}
+
+TEST_F(WriteStringTableTest, AReadOnlyTableStaysAsItWas) {
+  WriteFileBytes("bstrings.eng", "old");
+  ASSERT_EQ(chmod("bstrings.eng", 0444), 0);
+  std::string result = WriteUnprivileged(dir_.path);
   EXPECT_EQ(result, "refused: Permission denied");
   EXPECT_EQ(ReadFileBytes("bstrings.eng"), "old");
   EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
@@ -122,11 +126,7 @@ TEST_F(WriteStringTableTest, AReadOnlyTableStaysAsItWas) {
 
 TEST_F(WriteStringTableTest, AFolderThatMayNotBeWrittenGivesTheReason) {
   ASSERT_EQ(chmod(".", 0555), 0);
-  std::string result = RunUnprivileged(dir_.path, [] {
-    std::string error;
-    bool written = WriteStringTable("strings.eng", kEntries, error);
-    return std::string(written ? "written" : "refused") + ": " + error;
-  });
+  std::string result = WriteUnprivileged(dir_.path);
   EXPECT_EQ(result, "refused: Permission denied");
   EXPECT_TRUE(ListDir(".").empty());
 }
