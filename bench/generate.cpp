@@ -2,6 +2,8 @@
 // in the game's five languages and two writers for the two file formats.
 #include "bench/generate.h"
 
+#include <iterator>
+
 namespace {
 
 uint64_t NextRandom(uint64_t& state) {
@@ -39,16 +41,11 @@ const char16_t* const kWords[] = {
     u"le",       u"der",     u"die",        u"und",        u"el",       u"il",
     u"100€",     u"Spieler", u"giocatore",  u"jugador",    u"joueur",   u"Öl"};
 
-template <typename T, size_t n>
-size_t CountOf(T (&)[n]) {
-  return n;
-}
-
 std::string MakeIdentifier(uint64_t& state, size_t number, size_t digits) {
   std::string identifier = "STR_";
-  identifier += kAreas[RandomBelow(state, CountOf(kAreas))];
+  identifier += kAreas[RandomBelow(state, std::size(kAreas))];
   identifier += '_';
-  identifier += kParts[RandomBelow(state, CountOf(kParts))];
+  identifier += kParts[RandomBelow(state, std::size(kParts))];
   identifier += '_';
   std::string digitsText = std::to_string(number);
   if (digitsText.size() < digits)
@@ -72,7 +69,7 @@ std::u16string MakeValueLine(uint64_t& state) {
       else
         line += u' ';
     }
-    line += kWords[RandomBelow(state, CountOf(kWords))];
+    line += kWords[RandomBelow(state, std::size(kWords))];
   }
   if (RandomBelow(state, 4) == 0)
     line += u'.';
