@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 
+#include "e2e_checks.h"
 #include "e2e_fixtures.h"
 #include "test_util.h"
 #include "unix_socket.h"
@@ -94,14 +95,12 @@ TEST(BuildStringsTest, SpecialFilesAreSkippedWithoutBlocking) {
             "Done\r\r\n\r\r\n");
 }
 
+RunResult RunTool(const std::vector<std::string>& args, const std::string& dir) {
+  return RunProgram(kTool, args, dir);
+}
+
 TEST(BuildStringsTest, NoSourceFiles) {
-  ScratchDir dir;
-  WriteFileBytes(dir.File("bstrings.eng"), "table");
-  RunResult run = RunProgram(kTool, {"--help", "eng"}, dir.path);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "No string files in current directory\r\r\n");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(ListDir(dir.path), std::vector<std::string>{"bstrings.eng"});
+  ExpectNoSourceFiles(RunTool);
 }
 
 TEST(BuildStringsTest, NamesAreNeverReadAsFormats) {
@@ -127,23 +126,7 @@ TEST(BuildStringsTest, LongNamesAreTakenWhole) {
 }
 
 TEST(BuildStringsTest, ATableThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
-  ScratchDir dir;
-  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(u"STR_A\nB\n$\n"));
-  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(u"STR_A\nB\n$\n"));
-  ASSERT_EQ(mkdir(dir.File("bstrings.eng").c_str(), 0755), 0);
-  RunResult run = RunProgram(kTool, {}, dir.path);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            "Processing 'strings.eng'...\r\r\n"
-            "A == 'B'\r\r\n"
-            "Could not write file 'bstrings.eng'\r\r\n"
-            "Done\r\r\n\r\r\n"
-            "Processing 'strings.fre'...\r\r\n"
-            "A == 'B'\r\r\n"
-            "Done\r\r\n\r\r\n");
-  EXPECT_EQ(ListDir(dir.path),
-            (std::vector<std::string>{"bstrings.eng", "bstrings.fre", "strings.eng", "strings.fre"}));
-  EXPECT_TRUE(ListDir(dir.File("bstrings.eng")).empty());
+  ExpectATableThatCannotBeReplacedIsReported(RunTool);
 }
 
 // A full disk: in the fault matrix.

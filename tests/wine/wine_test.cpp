@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "e2e_checks.h"
 #include "e2e_fixtures.h"
 #include "test_util.h"
 #include "wine/wine_run.h"
@@ -109,29 +110,16 @@ TEST(WineBuildStringsTest, TakesEveryMatchOfTheSearch) {
   EXPECT_EQ(again.out, run.out);
 }
 
+RunResult RunTool(const std::vector<std::string>& args, const std::string& dir) {
+  return RunWine(WindowsTool(), args, dir, kRunSeconds);
+}
+
 TEST(WineBuildStringsTest, NoSourceFiles) {
-  ScratchDir dir;
-  WriteFileBytes(dir.File("bstrings.eng"), "table");
-  RunResult run = RunWine(WindowsTool(), {"--help", "eng"}, dir.path, kRunSeconds);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "No string files in current directory\r\r\n");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(ListDir(dir.path), std::vector<std::string>{"bstrings.eng"});
+  ExpectNoSourceFiles(RunTool);
 }
 
 TEST(WineBuildStringsTest, ATableThatCannotBeReplacedIsReported) {
-  ScratchDir dir;
-  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kYesNoSource));
-  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(kYesNoSource));
-  ASSERT_EQ(mkdir(dir.File("bstrings.eng").c_str(), 0755), 0);
-  RunResult run = RunWine(WindowsTool(), {}, dir.path, kRunSeconds);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, ProcessingLine("strings.eng") + kYesNoEntries +
-                         "Could not write file 'bstrings.eng'\r\r\nDone\r\r\n\r\r\n" +
-                         ProcessingLine("strings.fre") + kYesNoEcho);
-  EXPECT_EQ(ListDir(dir.path),
-            (std::vector<std::string>{"bstrings.eng", "bstrings.fre", "strings.eng", "strings.fre"}));
-  EXPECT_TRUE(ListDir(dir.File("bstrings.eng")).empty());
+  ExpectATableThatCannotBeReplacedIsReported(RunTool);
 }
 
 // File names are one in any letter case: an older table in other letters is
