@@ -95,8 +95,9 @@ TEST(BuildStringsTest, SpecialFilesAreSkippedWithoutBlocking) {
             "Done\r\r\n\r\r\n");
 }
 
-RunResult RunTool(const std::vector<std::string>& args, const std::string& dir) {
-  return RunProgram(kTool, args, dir);
+RunResult RunTool(const std::vector<std::string>& args, const std::string& dir,
+                  const RunOptions& options) {
+  return RunProgram(kTool, args, dir, options);
 }
 
 TEST(BuildStringsTest, NoSourceFiles) {
@@ -129,20 +130,8 @@ TEST(BuildStringsTest, ATableThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   ExpectATableThatCannotBeReplacedIsReported(RunTool);
 }
 
-// A full disk: in the fault matrix.
-
 TEST(BuildStringsTest, AReaderThatGoesAwayDoesNotStopTheRun) {
-  ScratchDir dir;
-  std::u16string text;
-  for (int i = 0; i < 3000; ++i)
-    text += u"STR_LINE\n" + std::u16string(50, u'x') + u"\n";
-  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(text + u"$\n"));  // echo of ~200 KB
-  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(u"STR_A\nB\n$\n"));
-  RunOptions options;
-  options.closedStdoutPipe = true;
-  RunResult run = RunProgram(kTool, {}, dir.path, options);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")).size(), 22u);
+  ExpectAReaderThatGoesAwayDoesNotStopTheRun(RunTool);
 }
 
 }  // namespace

@@ -110,8 +110,9 @@ TEST(WineBuildStringsTest, TakesEveryMatchOfTheSearch) {
   EXPECT_EQ(again.out, run.out);
 }
 
-RunResult RunTool(const std::vector<std::string>& args, const std::string& dir) {
-  return RunWine(WindowsTool(), args, dir, kRunSeconds);
+RunResult RunTool(const std::vector<std::string>& args, const std::string& dir,
+                  const RunOptions& options) {
+  return RunWine(WindowsTool(), args, dir, kRunSeconds, options);
 }
 
 TEST(WineBuildStringsTest, NoSourceFiles) {
@@ -223,17 +224,7 @@ TEST(WineBuildStringsTest, AFolderNameOutsideTheCodePage) {
 }
 
 TEST(WineBuildStringsTest, AReaderThatGoesAwayDoesNotStopTheRun) {
-  ScratchDir dir;
-  std::u16string text;
-  for (int i = 0; i < 3000; ++i)
-    text += u"STR_LINE\n" + std::u16string(50, u'x') + u"\n";
-  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(text + u"$\n"));  // echo of ~200 KB
-  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(kYesNoSource));
-  RunOptions options;
-  options.closedStdoutPipe = true;
-  RunResult run = RunWine(WindowsTool(), {}, dir.path, kRunSeconds, options);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kYesNoTable);
+  ExpectAReaderThatGoesAwayDoesNotStopTheRun(RunTool);
 }
 
 // The tool's message reaches the game's window procedure once every table is
