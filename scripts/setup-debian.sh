@@ -1,14 +1,19 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing need, when any is missing.
-#   scripts/setup-debian.sh          the native builds, their tests and the fuzz targets
+#   scripts/setup-debian.sh          the native builds, their tests, the fuzz targets
+#                                    and the Debian package
 #   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, and
 #                                    the benchmark's tools
 set -e
 packages="cmake make g++ libgtest-dev clang"
 if [ "${1:-}" = "--all" ]; then
   packages="$packages g++-mingw-w64-x86-64 wine wine64 fonts-wine"
-  packages="$packages libbenchmark-dev hyperfine gettext time"
+  packages="$packages libbenchmark-dev hyperfine gettext time python3"
 fi
+# The man pages, the Debian package and its proof (scripts/test-packages.sh),
+# git for scripts/release.sh; with --all also the Windows zip's proof.
+packages="$packages help2man dpkg-dev groff-base git"
+[ "${1:-}" = "--all" ] && packages="$packages unzip"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 updated=0

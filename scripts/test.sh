@@ -1,17 +1,18 @@
 #!/bin/sh
 # Builds and runs every test: an optimised build and one with the address and
-# undefined-behaviour sanitizers, the Windows programs under Wine, a short run
-# of each fuzz target, and the benchmark's smoke test. Ends with one line per
-# step and "all N steps passed", or how many failed (exit status 1).
+# undefined-behaviour sanitizers, the Windows programs under Wine, the .deb and
+# the Windows zip (scripts/test-packages.sh), a short run of each fuzz target,
+# and the benchmark's smoke test. Ends with one line per step and "all N steps
+# passed", or how many failed (exit status 1).
 #
 #   scripts/test.sh           everything (several minutes, most of it fuzzing)
 #   scripts/test.sh --quick   the two native builds and their tests only
 #
-# The Windows tests, the fuzz run and the benchmark smoke test skip with a
-# message when their tools are missing; BUILDSTRINGS_REQUIRE_ALL=1 (as in CI)
-# makes that an error. FUZZ_SECONDS sets the time per fuzz target (default 60),
-# BUILDSTRINGS_JOBS the parallel jobs of the native builds and tests (default:
-# every processor).
+# The Windows tests, the packages' proof, the fuzz run and the benchmark smoke
+# test skip with a message when their tools are missing;
+# BUILDSTRINGS_REQUIRE_ALL=1 (as in CI) makes that an error. FUZZ_SECONDS sets
+# the time per fuzz target (default 60), BUILDSTRINGS_JOBS the parallel jobs
+# of the native builds and tests (default: every processor).
 set -e
 cd "$(dirname "$0")/.."
 quick=0
@@ -36,20 +37,24 @@ skip() {
 }
 
 release_tests() {
-  cmake -S . -B build
-  cmake --build build -j "$jobs"
-  ctest --test-dir build -j "$jobs" --output-on-failure
+  cmake --preset release
+  cmake --build --preset release -j "$jobs"
+  ctest --preset release -j "$jobs"
 }
 
 sanitizer_tests() {
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILDSTRINGS_SANITIZE=ON
-  cmake --build build-asan -j "$jobs"
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure
+  cmake --preset asan
+  cmake --build --preset asan -j "$jobs"
+  ctest --preset asan -j "$jobs"
 }
 
 windows_tests() {
   BUILDSTRINGS_REQUIRE_WINE=$require_all BUILDSTRINGS_WINE_SKIP_STATUS=$skipped_status \
     scripts/test-wine.sh
+}
+
+package_tests() {
+  BUILDSTRINGS_REQUIRE_PACKAGES=$require_all scripts/test-packages.sh
 }
 
 fuzz_run() {
@@ -74,10 +79,10 @@ libfuzzer_links() {
 
 bench_smoke() {
   if command -v hyperfine >/dev/null 2>&1 && command -v msgfmt >/dev/null 2>&1 &&
-     [ -x /usr/bin/time ] && [ -f /usr/include/benchmark/benchmark.h ]; then
+     command -v python3 >/dev/null 2>&1 && [ -f /usr/include/benchmark/benchmark.h ]; then
     bench/run --smoke
   else
-    skip "the benchmark smoke test: not installed (Debian: libbenchmark-dev hyperfine gettext time)"
+    skip "the benchmark smoke test: not installed (Debian: libbenchmark-dev hyperfine gettext python3)"
   fi
 }
 
@@ -115,6 +120,7 @@ step "optimised build and tests (build/)" release_tests
 step "sanitizer build and tests (build-asan/)" sanitizer_tests
 if [ $quick = 0 ]; then
   step "Windows programs under Wine (build-win/, build-wine/)" windows_tests
+  step "the .deb and the Windows zip (scripts/test-packages.sh)" package_tests
   step "fuzz targets, ${FUZZ_SECONDS:-60} s each (build-fuzz/)" fuzz_run
   step "benchmark smoke test (build-bench/)" bench_smoke
 fi

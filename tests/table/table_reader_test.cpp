@@ -36,14 +36,15 @@ ReadResult Read(const std::string& bytes) {
 }
 
 EntryList RandomEntries(std::mt19937& random, int count) {
-  EntryList aEntries(count);
-  for (Entry& entry : aEntries) {
-    entry.key.resize(random() % 12);
-    for (char& byte : entry.key)
+  EntryList aEntries;
+  for (int i = 0; i < count; ++i) {
+    std::string key(random() % 12, ' ');
+    for (char& byte : key)
       byte = static_cast<char>(1 + random() % 255);
-    entry.value.resize(random() % 20);
-    for (char16_t& unit : entry.value)
+    std::u16string value(random() % 20, u' ');
+    for (char16_t& unit : value)
       unit = static_cast<char16_t>(1 + random() % 0xFFFF);
+    AddEntry(aEntries, key, value);
   }
   return aEntries;
 }
@@ -174,9 +175,8 @@ std::string CheckAnswer(const std::string& bytes, const ReadResult& result) {
   if (Uint32At(bytes, 4) != result.entries.size())
     return "the count differs from the header's";
   for (size_t i = 0; i < result.entries.size(); ++i) {
-    const Entry& entry = result.entries[i];
-    const std::string key = entry.key + std::string(1, '\0');
-    const std::string value = TableValue(entry.value);
+    const std::string key = std::string(result.entries.Key(i)) + std::string(1, '\0');
+    const std::string value = TableValue(std::u16string(result.entries.Value(i)));
     if (bytes.compare(Uint32At(bytes, 8 + 8 * i), key.size(), key) != 0)
       return "entry " + std::to_string(i) + ": the key is not the one at its offset";
     if (bytes.compare(Uint32At(bytes, 12 + 8 * i), value.size(), value) != 0)
@@ -185,7 +185,7 @@ std::string CheckAnswer(const std::string& bytes, const ReadResult& result) {
   std::string again;
   StringTableBytes(result.entries, again);
   ReadResult reread = Read(again);
-  if (!reread.ok || !(reread.entries == result.entries))
+  if (!reread.ok || !SameEntries(reread.entries, result.entries))
     return "the entries do not make a table that reads back the same";
   return "";
 }
@@ -227,6 +227,10 @@ TEST(ReadStringTableTest, AnyBytesAreSafe) {
     ReadResult result = Read(bytes);
     SCOPED_TRACE(testing::Message() << "round " << round);
     EXPECT_EQ(CheckAnswer(bytes, result), "");
+    size_t stringBytes = 0;
+    for (size_t i = 0; i < result.entries.size(); ++i)
+      stringBytes += result.entries.Key(i).size() + 1 + 2 * (result.entries.Value(i).size() + 1);
+    EXPECT_LE(stringBytes, bytes.size());
     accepted += result.ok;
   }
   // Random bytes behind the header seldom make a table; some must, or the
