@@ -14,6 +14,7 @@
 
 #include "fuzz_input.h"
 #include "source/parse.h"
+#include "table/key_fold.h"
 #include "table/key_order.h"
 #include "table/string_table.h"
 #include "table/table_reader.h"

@@ -7,9 +7,6 @@
 
 #include "table/entry.h"
 
-// Negative, zero or positive as `a` comes before, equals or comes after `b` in key order.
-int CompareKeys(std::string_view a, std::string_view b);
-
 // True when the key of entry `a` comes strictly before the key of entry `b` of `list`.
 struct EntryLess {
   const EntryList& list;

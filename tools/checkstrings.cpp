@@ -16,6 +16,7 @@
 #include "driver/listing.h"
 #include "source/source_file.h"
 #include "source/whole_file.h"
+#include "table/key_fold.h"
 #include "table/table_reader.h"
 #include "version.h"
 

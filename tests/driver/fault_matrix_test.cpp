@@ -18,7 +18,9 @@
 #include <set>
 #include <thread>
 
+#include "table/key_fold.h"
 #include "table/table_reader.h"
+#include "table_bytes.h"
 #include "test_util.h"
 
 namespace {
@@ -46,34 +48,12 @@ std::string Processing(const std::string& name) {
   return "Processing '" + name + "'...\r\r\n";
 }
 
-void PutUint32(std::string& bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    bytes.push_back(static_cast<char>(value >> (8 * i)));
-}
-
-// The table of entries that are already in key order, built by hand from
-// the format: header, offsets, keys, filler byte, values.
+// The table that the writer makes of entries that are already in key order.
 std::string TableOf(const std::vector<std::pair<std::string, std::u16string>>& entries) {
-  uint32_t keyBlock = 0;
+  EntryList list;
   for (const auto& entry : entries)
-    keyBlock += static_cast<uint32_t>(entry.first.size() + 1);
-  std::string bytes = "FCOL";
-  PutUint32(bytes, static_cast<uint32_t>(entries.size()));
-  uint32_t key = 8 + 8 * static_cast<uint32_t>(entries.size());
-  uint32_t value = key + keyBlock + (keyBlock & 1);
-  for (const auto& entry : entries) {
-    PutUint32(bytes, key);
-    PutUint32(bytes, value);
-    key += static_cast<uint32_t>(entry.first.size() + 1);
-    value += static_cast<uint32_t>(2 * (entry.second.size() + 1));
-  }
-  for (const auto& entry : entries)
-    bytes += entry.first + std::string(1, '\0');
-  if (keyBlock & 1)
-    bytes += '\xFF';
-  for (const auto& entry : entries)
-    bytes += Utf16Bytes(entry.second) + std::string(2, '\0');
-  return bytes;
+    AddEntry(list, entry.first, entry.second);
+  return TableBytes(list);
 }
 
 const std::string kSmallSource = SourceFileBytes(u"STR_A\nB\n$\n");
@@ -149,20 +129,6 @@ TEST(FaultMatrixTest, AFullDiskKeepsTheOlderTable) {
       EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kSmallTable);
     }
   }
-}
-
-bool MatchesSourcePattern(const std::string& name) {
-  const std::string prefix = "strings.";
-  if (name.size() < prefix.size())
-    return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 0x20);
-    if (c != prefix[i])
-      return false;
-  }
-  return true;
 }
 
 off_t FileSize(const std::string& path) {
@@ -262,7 +228,7 @@ TEST(FaultMatrixTest, ARunKilledInTheMiddleOfALargeWriteKeepsTheOlderTable) {
   ASSERT_TRUE(outcome.stoppedMidWrite) << "the write was never caught in the middle";
   EXPECT_TRUE(ReadFileBytes(dir.File("bstrings.eng")) == oldTable) << "the older table changed";
   for (const std::string& name : outcome.newNames)
-    EXPECT_FALSE(MatchesSourcePattern(name)) << name;
+    EXPECT_FALSE(StartsWithFolded(name, "strings.")) << name;
   EXPECT_FALSE(PathExists(dir.File("bstrings.fre")));
 
   RunResult run = RunBounded(dir.path, RunOptions(), 120);
