@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "table/little_endian.h"
+
 namespace {
 
 uint64_t NextRandom(uint64_t& state) {
@@ -76,13 +78,6 @@ std::u16string MakeValueLine(uint64_t& state) {
   return line;
 }
 
-void AppendUtf16(std::string& out, const std::u16string& units) {
-  for (char16_t unit : units) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
-  }
-}
-
 void AppendUtf16Ascii(std::string& out, const std::string& text) {
   for (char c : text) {
     out += c;
@@ -132,7 +127,7 @@ std::string BenchSourceBytes(const std::vector<BenchString>& strings) {
     if (i % 50 == 0)
       AppendUtf16Ascii(out, "\r\n; Section " + std::to_string(i / 50 + 1) + "\r\n");
     AppendUtf16Ascii(out, strings[i].identifier + "\r\n");
-    AppendUtf16(out, strings[i].line);
+    AppendUnits(out, strings[i].line);
     AppendUtf16Ascii(out, "\r\n");
   }
   AppendUtf16Ascii(out, "$\r\n");

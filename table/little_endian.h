@@ -4,6 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+inline uint16_t GetUint16(const unsigned char* at) {
+  return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
 
 inline void PutUint32(unsigned char* at, uint32_t value) {
   for (int i = 0; i < 4; ++i)
@@ -28,4 +33,16 @@ inline void AppendUint32(std::string& bytes, uint32_t value) {
   unsigned char four[4];
   PutUint32(four, value);
   bytes.append(reinterpret_cast<const char*>(four), 4);
+}
+
+// Appends the two bytes of `value`.
+inline void AppendUint16(std::string& bytes, uint16_t value) {
+  bytes += static_cast<char>(value & 0xFF);
+  bytes += static_cast<char>(value >> 8);
+}
+
+// Appends each unit of `units` as two bytes.
+inline void AppendUnits(std::string& bytes, std::u16string_view units) {
+  for (char16_t unit : units)
+    AppendUint16(bytes, unit);
 }

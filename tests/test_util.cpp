@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "source/whole_file.h"
+#include "table/little_endian.h"
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
@@ -16,10 +17,7 @@ std::string Bytes(std::initializer_list<int> values) {
 
 std::string Utf16Bytes(const std::u16string& text) {
   std::string bytes;
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
+  AppendUnits(bytes, text);
   return bytes;
 }
 
