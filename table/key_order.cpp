@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "table/host_order.h"
 #include "table/key_fold.h"
 #include "table/prefetch.h"
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "table/echo.h"
+#include "table/host_order.h"
 #include "table/little_endian.h"
 #include "table/prefetch.h"
 #include "table/table_file.h"

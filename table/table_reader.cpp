@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "table/host_order.h"
 #include "table/little_endian.h"
 
 namespace {
