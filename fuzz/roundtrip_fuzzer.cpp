@@ -90,7 +90,7 @@ void CheckLayout(const std::string& bytes, const EntryList& aEntries) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietConsole();
   ParsedSource parsed;
-  ParseSource(LoadText(data, size), parsed);
+  ParseSource(TextFromBytes(data, size), parsed);
   const EntryList& list = parsed.entries;
 
   EntryList sorted = list;
