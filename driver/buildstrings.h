@@ -25,10 +25,6 @@ struct FileResult {
 FileResult ProcessSourceFile(const std::string& name,
                              const std::function<bool()>& unchangedSinceOpen = nullptr);
 
-// Lists the current directory's source string files and takes each through
-// its turn, in the order of the listing.
-void ConvertSourceFiles();
-
 // The whole run behind main: the batch, then the hand-over of the first
 // argument, when there is one, to SwitchGameLanguage, whose result (0 or -1)
 // it returns; without an argument the result is 0.

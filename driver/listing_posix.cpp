@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "table/key_order.h"
+#include "table/key_fold.h"
 
 bool ListSourceFiles(std::vector<std::string>& FoundFiles) {
   DIR* dir = opendir(".");

@@ -15,7 +15,3 @@
 // overlap (they take more bytes than the file holds). Never reads outside the
 // bytes, and needs memory in proportion to their number.
 bool ReadStringTable(const char* bytes, size_t size, EntryList& entries, std::string& error);
-
-// Reads the table file `name` whole and then as ReadStringTable does. False
-// with the reason in `error` (the system's text when the file cannot be read).
-bool LoadTableFile(const std::string& name, EntryList& entries, std::string& error);

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "notify/languages.h"
+#include "source/whole_file.h"
 #include "table/key_order.h"
+#include "table/string_table.h"
 #include "table/table_diff.h"
 #include "table/table_reader.h"
 #include "tools/game_window.h"
@@ -91,8 +93,10 @@ void SwitchToLanguage(int index) {
   const std::string code = kLanguageCodes[index];
   const std::string name = "bstrings." + code;
   std::string error;
+  std::string bytes;
   EntryList table;
-  if (!LoadTableFile(name, table, error)) {
+  if (!ReadWholeFile(name, bytes, error, kStringTableSizeLimit) ||
+      !ReadStringTable(bytes.data(), bytes.size(), table, error)) {
     PrintGameLine("Could not load '" + name + "': " + error);
     return;
   }

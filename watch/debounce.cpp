@@ -4,18 +4,19 @@
 #include <algorithm>
 
 #include "driver/listing.h"
+#include "table/key_fold.h"
 
 namespace {
 
+// True when `name` is longer than `suffix` (given in small letters) and ends
+// with it, A..Z counted as a..z.
 bool EndsWith(const std::string& name, const char* suffix) {
   const std::string tail = suffix;
   if (name.size() <= tail.size())
     return false;
   for (size_t i = 0; i < tail.size(); ++i) {
-    char c = name[name.size() - tail.size() + i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 0x20);
-    if (c != tail[i])
+    if (FoldByte(static_cast<unsigned char>(name[name.size() - tail.size() + i])) !=
+        static_cast<unsigned char>(tail[i]))
       return false;
   }
   return true;

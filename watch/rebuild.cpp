@@ -6,6 +6,8 @@
 #include "console/console.h"
 #include "driver/buildstrings.h"
 #include "driver/listing.h"
+#include "source/whole_file.h"
+#include "table/string_table.h"
 #include "table/table_diff.h"
 #include "table/table_reader.h"
 
@@ -23,6 +25,14 @@ const char* KeptReason(FileOutcome outcome) {
       break;
   }
   return "";
+}
+
+// The table file `name` as the game would load it; false, with the reason in
+// `error`, when it is missing or no valid table.
+bool LoadTable(const std::string& name, EntryList& table, std::string& error) {
+  std::string bytes;
+  return ReadWholeFile(name, bytes, error, kStringTableSizeLimit) &&
+         ReadStringTable(bytes.data(), bytes.size(), table, error);
 }
 
 void PrintLine(const std::string& line) {
@@ -66,7 +76,7 @@ RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedStamps& conve
   std::string error;
   {
     EntryList table;
-    LoadTableFile(tableName, table, error);
+    LoadTable(tableName, table, error);
     oldTable = DigestTable(table);
   }
 
@@ -89,7 +99,7 @@ RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedStamps& conve
   converted[name] = before;
   EntryList newTable;
   std::string summary = name + ": " + std::to_string(result.entries) + " strings ";
-  if (LoadTableFile(tableName, newTable, error))
+  if (LoadTable(tableName, newTable, error))
     summary += DescribeChanges(CompareTables(oldTable, DigestTable(newTable))) + " ";
   else
     summary += "(" + tableName + " could not be read back: " + error + ") ";
