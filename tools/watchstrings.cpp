@@ -122,7 +122,7 @@ void TellGame(int language) {
 
 // The watch after the first conversion: waits for changes, lets each changed
 // file become quiet, rebuilds it and tells the game. Returns the exit status.
-int Watch(FolderWatch* watch, const Options& options, ConvertedStamps& converted) {
+int Watch(FolderWatch* watch, const Options& options, ConvertedFiles& converted) {
   // Polling sees a change only at its next look, and a file is known to be
   // quiet only at the look after that.
   const int quiet = options.debounce + (FolderWatchPolls(watch) ? kPollMilliseconds : 0);
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
   if (!note.empty())
     WriteError("note: " + note + "; looking at the folder every " +
                std::to_string(kPollMilliseconds) + " ms instead");
-  ConvertedStamps converted;
+  ConvertedFiles converted;
   ConvertAllSources(converted);
   if (!StopRequested() && options.language >= 0)
     TellGame(options.language);

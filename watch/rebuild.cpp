@@ -42,7 +42,7 @@ void PrintLine(const std::string& line) {
 
 }  // namespace
 
-void ConvertAllSources(ConvertedStamps& converted) {
+void ConvertAllSources(ConvertedFiles& converted) {
   std::vector<std::string> FoundFiles;
   if (!ListSourceFiles(FoundFiles))
     ConsoleWrite("No string files in current directory\r\n");
@@ -53,11 +53,11 @@ void ConvertAllSources(ConvertedStamps& converted) {
     // buildstrings would; the change is seen by the watch and rebuilt.
     const FileStamp before = StampFile(name);
     if (ProcessSourceFile(name).outcome == FileOutcome::kConverted && StampFile(name) == before)
-      converted[name] = before;
+      converted[name].source = before;
   }
 }
 
-RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedStamps& converted) {
+RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedFiles& converted) {
   const std::string tableName = "b" + name;
   const FileStamp before = StampFile(name);
   auto last = converted.find(name);
@@ -68,13 +68,17 @@ RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedStamps& conve
     PrintLine(name + ": removed; " + tableName + " kept");
     return RebuildOutcome::kRemoved;
   }
-  if (last != converted.end() && last->second == before)
+  if (last != converted.end() && last->second.source == before)
     return RebuildOutcome::kUnchanged;
-  // A table that is missing or not valid counts as empty. Only its digest
-  // is kept through the conversion.
+  // The table before: the digest of the one last written while it is as it
+  // was, else the file read now. A table that is missing or not valid counts
+  // as empty. Only its digest is kept through the conversion.
   TableDigest oldTable;
   std::string error;
-  {
+  if (last != converted.end() && last->second.table.exists &&
+      StampFile(tableName) == last->second.table) {
+    oldTable = std::move(last->second.digest);
+  } else {
     EntryList table;
     LoadTable(tableName, table, error);
     oldTable = DigestTable(table);
@@ -96,13 +100,19 @@ RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedStamps& conve
     PrintLine(name + ": " + tableName + " kept as it was (" + KeptReason(result.outcome) + ")");
     return RebuildOutcome::kKept;
   }
-  converted[name] = before;
-  EntryList newTable;
+  ConvertedFile& file = converted[name];
+  file = ConvertedFile();
+  file.source = before;
   std::string summary = name + ": " + std::to_string(result.entries) + " strings ";
-  if (LoadTable(tableName, newTable, error))
-    summary += DescribeChanges(CompareTables(oldTable, DigestTable(newTable))) + " ";
-  else
+  const FileStamp written = StampFile(tableName);
+  EntryList newTable;
+  if (LoadTable(tableName, newTable, error)) {
+    file.digest = DigestTable(newTable);
+    file.table = written;
+    summary += DescribeChanges(CompareTables(oldTable, file.digest)) + " ";
+  } else {
     summary += "(" + tableName + " could not be read back: " + error + ") ";
+  }
   PrintLine(summary + "in " + std::to_string(took) + " ms");
   return RebuildOutcome::kRebuilt;
 }

@@ -5,15 +5,24 @@
 #include <map>
 #include <string>
 
+#include "table/table_diff.h"
 #include "watch/folder_watch.h"
 
-// The stamp of each source file when it was last converted with success.
-using ConvertedStamps = std::map<std::string, FileStamp>;
+// What the watch knows of a source file it converted with success: the
+// source's stamp then and, once it has rebuilt it, its table's stamp and
+// digest, which stand for the table before at the next rebuild while the
+// table is as it was written.
+struct ConvertedFile {
+  FileStamp source;
+  FileStamp table;
+  TableDigest digest;
+};
+using ConvertedFiles = std::map<std::string, ConvertedFile>;
 
 // Converts every source file of the current folder with buildstrings' own
 // steps and console bytes, and notes the stamps of those converted. A stop
 // request is taken between two files.
-void ConvertAllSources(ConvertedStamps& converted);
+void ConvertAllSources(ConvertedFiles& converted);
 
 enum class RebuildOutcome {
   kRebuilt,           // a new table was written
@@ -27,4 +36,4 @@ enum class RebuildOutcome {
 // block buildstrings gives it, then one summary line: the number of strings,
 // how many changed, were added or removed since the table before, and the
 // time taken; or why the old table was kept.
-RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedStamps& converted);
+RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedFiles& converted);

@@ -69,7 +69,7 @@ TEST_F(RebuildTest, TheTurnSaysWhatBecameOfTheFile) {
 }
 
 TEST_F(RebuildTest, ARebuildComparesWithTheTableBeforeAndSkipsAnUnchangedFile) {
-  ConvertedStamps converted;
+  ConvertedFiles converted;
   WriteFileBytes("strings.fre", FrenchSource(u"Oui"));
   {
     SCOPED_TRACE("no table before");
@@ -126,7 +126,7 @@ TEST_F(RebuildTest, TheFirstConversionIsBuildStringsOwn) {
   WriteFileBytes("strings.eng", SourceFileBytes(u"STR_QUIT\nQuit\n$\n"));
   WriteFileBytes("strings.fre", FrenchSource(u"Oui"));
   ASSERT_EQ(mkdir("strings.old", 0755), 0);
-  ConvertedStamps converted;
+  ConvertedFiles converted;
   CapturedConsole console;
   ConvertAllSources(converted);
   EXPECT_EQ(console.Text(), ProcessingLine("strings.eng") + "QUIT == 'Quit'\r\r\nDone\r\r\n\r\r\n" +
@@ -139,7 +139,7 @@ TEST_F(RebuildTest, TheFirstConversionIsBuildStringsOwn) {
 }
 
 TEST_F(RebuildTest, NoSourceFilesAtTheStart) {
-  ConvertedStamps converted;
+  ConvertedFiles converted;
   CapturedConsole console;
   ConvertAllSources(converted);
   EXPECT_EQ(console.Text(), "No string files in current directory\r\r\n");
