@@ -51,8 +51,10 @@ uint64_t FoldWord(uint64_t word) {
 // first one highest, zeros after the key's end.
 uint64_t FoldedWordAt(std::string_view key, size_t at) {
   unsigned char piece[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  if (at < key.size())
-    std::memcpy(piece, key.data() + at, std::min<size_t>(key.size() - at, 8));
+  if (at + 8 <= key.size())
+    std::memcpy(piece, key.data() + at, 8);  // a fixed-size copy: one load
+  else if (at < key.size())
+    std::memcpy(piece, key.data() + at, key.size() - at);
   uint64_t word;
 #if defined(__GNUC__)
   std::memcpy(&word, piece, 8);

@@ -148,6 +148,13 @@ TEST(ParseSourceTest, Cases) {
        {{"A?B\xFF", u"v"}},
        "Identifier character U+4E2D written as '?'\r\r\n",
        u""},
+      {"long identifiers and values: units above U+00FF and escapes past the first few",
+       u"STR_ABCDEFGHIJ\u4E2DKLMNOPQRSTU\u00E9VWXYZ\u20AC\n"
+       u"0123456789abcdef\\n0123456789abcdef\\q0123456789\\\\x\n$\n",
+       {{"ABCDEFGHIJ?KLMNOPQRSTU\xE9VWXYZ?", u"0123456789abcdef\n0123456789abcdef0123456789\\x"}},
+       "Identifier character U+4E2D written as '?'\r\r\n"
+       "Identifier character U+20AC written as '?'\r\r\n" + UnknownEscape("q"),
+       u""},
       {"the same identifier twice",
        u"STR_X\n1\nSTR_X\n2\n$\n",
        {{"X", u"1"}, {"X", u"2"}},
