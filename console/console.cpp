@@ -13,6 +13,7 @@
 namespace {
 
 const size_t kBufferSize = 1 << 16;
+const size_t kShortPiece = 8;
 char g_buffer[kBufferSize];
 size_t g_used = 0;
 std::string* g_capture = nullptr;
@@ -56,6 +57,16 @@ size_t ExpandLineFeeds(char* to, const char* from, size_t count) {
 // Appends `count` bytes, with the carriage return that a text stream puts
 // before a line feed; the room for them has been made.
 void PutBytes(const char* bytes, size_t count) {
+  if (count <= kShortPiece) {  // a few bytes go faster one by one than through calls
+    char* out = g_buffer + g_used;
+    for (size_t i = 0; i < count; ++i) {
+      if (bytes[i] == '\n')
+        *out++ = '\r';
+      *out++ = bytes[i];
+    }
+    g_used = static_cast<size_t>(out - g_buffer);
+    return;
+  }
   if (std::memchr(bytes, '\n', count) == nullptr) {
     std::memcpy(g_buffer + g_used, bytes, count);
     g_used += count;
