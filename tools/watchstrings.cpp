@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -201,7 +202,8 @@ int main(int argc, char** argv) {
   // during it goes unseen.
   std::string note;
   std::string error;
-  FolderWatch* watch = OpenFolderWatch(options.poll, note, error);
+  const std::unique_ptr<FolderWatch, void (*)(FolderWatch*)> watch(
+      OpenFolderWatch(options.poll, note, error), CloseFolderWatch);
   if (!watch) {
     WriteError("error: " + error);
     return 2;
@@ -216,8 +218,7 @@ int main(int argc, char** argv) {
   if (!StopRequested())
     PrintLine("Watching for changes; Ctrl-C ends");
   ConsoleFlush();
-  const int status = StopRequested() ? 0 : Watch(watch, options, converted);
+  const int status = StopRequested() ? 0 : Watch(watch.get(), options, converted);
   ConsoleFlush();
-  CloseFolderWatch(watch);
   return status;
 }
