@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "check/rules.h"
+
 std::string FoldKey(const std::string& key) {
   std::string folded = key;
   for (char& byte : folded)
@@ -19,7 +21,7 @@ void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
     const std::string& key = source.entries[i].key;
     const SourcePosition& at = source.positions[i];
     size_t first = i;
-    Diagnostic finding{source.name, at.line, at.column, Severity::kError, ""};
+    Diagnostic finding = Finding(rules::kDuplicateId, source.name, at.line, at.column, "");
     auto same = exact.find(key);
     if (same != exact.end()) {
       first = same->second;
@@ -30,14 +32,14 @@ void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
       if (similar.second)
         continue;
       first = similar.first->second;
-      finding.severity = Severity::kWarning;
+      finding = Finding(rules::kCaseOnlyId, source.name, at.line, at.column, "");
       finding.message = "identifier '" + ShowKey(key) + "' differs from '" +
                         ShowKey(source.entries[first].key) +
                         "' only in case; their order in the table is not defined";
     }
     out.push_back(finding);
     const SourcePosition& previous = source.positions[first];
-    out.push_back(Diagnostic{source.name, previous.line, previous.column, Severity::kNote,
-                             "previous definition here"});
+    out.push_back(RelatedNote(source.name, previous.line, previous.column,
+                              "previous definition here"));
   }
 }

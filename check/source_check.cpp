@@ -3,6 +3,7 @@
 #include "check/source_check.h"
 
 #include "check/identifiers.h"
+#include "check/rules.h"
 #include "source/parse.h"
 #include "source/parse_walk.h"
 
@@ -45,8 +46,8 @@ struct CheckHooks {
   bool valuePending = false;  // an identifier line waits for its value line
   bool endMissing = false;
 
-  void Report(size_t column, Severity severity, const std::string& message) {
-    out.push_back(Diagnostic{name, line, column, severity, message});
+  void Report(size_t column, const char* rule, const std::string& message) {
+    out.push_back(Finding(rule, name, line, column, message));
   }
 
   // The line's content as the parser takes it: up to a zero unit or the line feed.
@@ -69,7 +70,7 @@ struct CheckHooks {
     } else if (lineEnd != firstLineEnd) {
       mixedReported = true;
       size_t column = static_cast<size_t>(lineNext - lineStart) - (lineEnd == kCrLf ? 1 : 0);
-      Report(column, Severity::kWarning,
+      Report(column, rules::kMixedLineEnds,
              std::string("mixed line ends: ") + LineEndName(lineEnd) + " here, " +
                  LineEndName(firstLineEnd) + " on line " + std::to_string(firstLineEndLine));
     }
@@ -83,7 +84,7 @@ struct CheckHooks {
     CheckLineEnd();
     const char16_t* contentEnd = ContentEnd();
     if (contentEnd != next && *contentEnd == 0)
-      Report(static_cast<size_t>(contentEnd - start) + 1, Severity::kWarning,
+      Report(static_cast<size_t>(contentEnd - start) + 1, rules::kZeroChar,
              "zero character ends the line; the rest of it is ignored");
   }
 
@@ -92,7 +93,7 @@ struct CheckHooks {
     valuePending = true;
     for (size_t i = 0; i < mark; ++i) {
       if (!IsBlank(lineStart[i])) {
-        Report(1, Severity::kWarning, "text before STR_ is dropped from the identifier");
+        Report(1, rules::kTextBeforeId, "text before STR_ is dropped from the identifier");
         break;
       }
     }
@@ -104,12 +105,12 @@ struct CheckHooks {
     while (blanks != identifier && IsBlank(blanks[-1]))
       --blanks;
     if (blanks != last)
-      Report(static_cast<size_t>(blanks - lineStart) + 1, Severity::kWarning,
+      Report(static_cast<size_t>(blanks - lineStart) + 1, rules::kIdTrailingSpace,
              "trailing white space is part of the identifier");
   }
 
   void WideIdentifierUnit(size_t index, char16_t unit) {
-    Report(index + 1, Severity::kError,
+    Report(index + 1, rules::kWideIdChar,
            "identifier character " + ShowUnit(unit) + " is above U+00FF and becomes '?'");
   }
 
@@ -122,7 +123,7 @@ struct CheckHooks {
     else
       message =
           "unknown escape: the backslash and the " + ShowUnit(*escape) + " after it are dropped";
-    Report(index + 1, Severity::kWarning, message);
+    Report(index + 1, rules::kUnknownEscape, message);
   }
 
   void MissingEndLine() { endMissing = true; }
@@ -131,8 +132,8 @@ struct CheckHooks {
 void CheckHead(const std::string& name, size_t size, const std::string& head, DiagnosticList& out) {
   if (size < 2) {
     out.push_back(
-        Diagnostic{name, 1, 1, Severity::kError,
-                   "file of " + CountOf(size, "byte", "bytes") + " has no byte-order mark"});
+        Finding(rules::kByteOrderMark, name, 1, 1,
+                   "file of " + CountOf(size, "byte", "bytes") + " has no byte-order mark"));
     return;
   }
   if (head.compare(0, 2, "\xFF\xFE") == 0)
@@ -146,9 +147,9 @@ void CheckHead(const std::string& name, size_t size, const std::string& head, Di
     shown += kHex[byte >> 4];
     shown += kHex[byte & 15];
   }
-  out.push_back(Diagnostic{
-      name, 1, 1, Severity::kError,
-      "first two bytes " + shown + " are not the byte-order mark FF FE; they are skipped"});
+  out.push_back(Finding(
+      rules::kByteOrderMark, name, 1, 1,
+      "first two bytes " + shown + " are not the byte-order mark FF FE; they are skipped"));
 }
 
 // Identifier lines after the end line: the walk never reads them.
@@ -156,7 +157,7 @@ void CheckAfterEndLine(const char16_t* cursor, const char16_t* end, size_t line,
                        const std::string& name, DiagnosticList& out) {
   std::u16string file_line;
   size_t count = 0;
-  Diagnostic first{name, 0, 0, Severity::kNote, ""};
+  Diagnostic first = Finding(rules::kAfterEndLine, name, 0, 0, "");
   while (ReadLine(cursor, end, file_line)) {
     ++line;
     size_t mark = FindIdentifierMark(file_line);
@@ -186,8 +187,8 @@ void CheckSource(const std::string& name, size_t size, const std::string& head,
   const char16_t* end = text.empty() ? begin : begin + text.size() - 1;
   const SourcePosition endOfText = EndOfText(begin, end);
   if (size > 2 && (size - 2) % 2 != 0)
-    found.push_back(Diagnostic{name, endOfText.line, endOfText.column, Severity::kWarning,
-                               "odd number of bytes: the last byte is ignored"});
+    found.push_back(Finding(rules::kOddByteCount, name, endOfText.line, endOfText.column,
+                            "odd number of bytes: the last byte is ignored"));
 
   CheckHooks hooks{name, source, found};
   const char16_t* cursor = begin;
@@ -195,12 +196,12 @@ void CheckSource(const std::string& name, size_t size, const std::string& head,
   if (hooks.valuePending) {
     const SourcePosition& at = source.positions.back();
     found.push_back(
-        Diagnostic{name, at.line, at.column, Severity::kWarning, "identifier has no value line"});
+        Finding(rules::kNoValueLine, name, at.line, at.column, "identifier has no value line"));
   }
   if (hooks.endMissing) {
     source.end = endOfText;
-    found.push_back(Diagnostic{name, endOfText.line, endOfText.column, Severity::kWarning,
-                               "no end line ('$'): the list ends with the text"});
+    found.push_back(Finding(rules::kNoEndLine, name, endOfText.line, endOfText.column,
+                            "no end line ('$'): the list ends with the text"));
   } else {
     source.end = SourcePosition{hooks.line, 1};
     CheckAfterEndLine(cursor, end, hooks.line, name, found);

@@ -197,21 +197,18 @@ TEST(CheckStringsTest, LanguagesAgainstTheReference) {
         {"strings.ita", Source(u"STR_SCORE\r\n(%5.2f%%) %d "
                                u"punti\r\nSTR_HELLO\r\nCiao!\r\nSTR_QUIT\r\nEsci %%\r\n$\r\n")}},
        {},
-       "strings.ita:2:1: error: placeholders differ from the reference: %5.2f %% %d here, %d %5.2f "
-       "%% in strings.eng\n"
+       "strings.ita:2:1: error: placeholders differ from the reference: %5.2f %d here, %d %5.2f "
+       "in strings.eng\n"
        "strings.eng:5:1: note: reference value here\n"
        "strings.ita:4:1: error: placeholders differ from the reference: none here, %s in "
        "strings.eng\n"
        "strings.eng:3:1: note: reference value here\n"
-       "strings.ita:6:1: error: placeholders differ from the reference: %% here, none in "
-       "strings.eng\n"
-       "strings.eng:7:1: note: reference value here\n"
-       "3 errors, 0 warnings in 2 files\n",
+       "2 errors, 0 warnings in 2 files\n",
        1},
       {"line ends that differ from the reference's",
        {{"strings.eng", Source(kEnglish)},
         {"strings.spa",
-         Source(u"STR_HELLO\nHola, %s\nSTR_SCORE\n%d puntos (%.1f %%)\nSTR_QUIT\nSalir\n$\n")}},
+         Source(u"STR_HELLO\n\u00A1Hola, %s!\nSTR_SCORE\n%d puntos (%.1f %%)\nSTR_QUIT\nSalir\n$\n")}},
        {},
        "strings.spa:1:1: error: line ends differ from the reference: 3 identifiers differ from "
        "strings.eng's by a carriage return\n"
@@ -225,14 +222,16 @@ TEST(CheckStringsTest, LanguagesAgainstTheReference) {
        "strings.eng:6:1: warning: identifier 'QUIT' is not in the reference strings.fre\n"
        "0 errors, 2 warnings in 2 files\n",
        0},
-      {"no reference: no comparison",
+      {"no reference: no comparison, said once",
        {{"strings.fre", Source(kFrench)}, {"strings.ger", Source(u"STR_X\nx\n$\n")}},
        {},
+       "strings.fre: note: no reference strings.eng among the files, so the languages are not "
+       "compared (--reference LANG chooses another)\n"
        "0 errors, 0 warnings in 2 files\n",
        0},
       {"the reference beside a file that is given alone",
        {{"strings.eng", Source(kEnglish)},
-        {"strings.fre", Source(u"STR_HELLO\r\nBonjour %d\r\n$\r\n")}},
+        {"strings.fre", Source(u"STR_HELLO\r\nBonjour %d !\r\n$\r\n")}},
        {"strings.fre"},
        "strings.fre:2:1: error: placeholders differ from the reference: %d here, %s in "
        "strings.eng\n"
