@@ -108,7 +108,9 @@ struct Run {
   std::deque<CheckedFile> references;  // read for the comparison only, not reported
   std::vector<std::string> checkedTables;
 
-  void CannotRead(const std::string& name) { result.ioErrors.push_back("cannot read '" + name + "'"); }
+  void CannotRead(const std::string& name) {
+    result.ioErrors.push_back("cannot read '" + name + "'");
+  }
 
   bool AlreadyChecked(const std::string& name) const {
     for (const CheckedFile& file : files)
@@ -208,12 +210,11 @@ struct Run {
         result.ioErrors.push_back("no reference file '" + wanted + "'");
         continue;
       }
-      const std::string why =
-          reference ? "the reference " + wanted + " is not UTF-16LE source text"
-                    : "no reference " + wanted + " among the files";
-      file.diagnostics.push_back(Finding(
-          rules::kNoReference, file.name, 0, 0,
-          why + ", so the languages are not compared (--reference LANG chooses another)"));
+      const std::string why = reference ? "the reference " + wanted + " is not UTF-16LE source text"
+                                        : "no reference " + wanted + " among the files";
+      file.diagnostics.push_back(
+          Finding(rules::kNoReference, file.name, 0, 0,
+                  why + ", so the languages are not compared (--reference LANG chooses another)"));
     }
   }
 

@@ -19,8 +19,8 @@ struct CheckOptions {
 };
 
 struct CheckResult {
-  DiagnosticList diagnostics;      // file by file, each in order of position
-  size_t files = 0;                // the files checked
+  DiagnosticList diagnostics;         // file by file, each in order of position
+  size_t files = 0;                   // the files checked
   std::vector<std::string> ioErrors;  // "cannot read 'x'" and the like, for standard error
 };
 

@@ -112,43 +112,47 @@ struct Checker {
   const std::string& referenceName;
   std::vector<QualityFinding> found;
 
+  // "`what` from the reference: `here` here, `there` in the reference", where
+  // `what` says what differs ("markup differs").
   void Add(const char* rule, const std::string& what, const std::string& here,
            const std::string& there) {
-    found.push_back(
-        QualityFinding{rule, what + " differs from the reference: " + here + " here, " + there +
-                                 " in " + referenceName});
+    found.push_back(QualityFinding{
+        rule, what + " from the reference: " + here + " here, " + there + " in " + referenceName});
   }
 
   void Newlines() {
     size_t mine = std::count(translation.begin(), translation.end(), u'\n');
     size_t theirs = std::count(reference.begin(), reference.end(), u'\n');
     if (mine != theirs)
-      Add(rules::kNewlines, "the number of \\n", std::to_string(mine), std::to_string(theirs));
+      Add(rules::kNewlines, "the number of \\n differs", std::to_string(mine),
+          std::to_string(theirs));
   }
 
   void EndWhitespace() {
     std::u16string_view mine = LeadingSpace(translation);
     std::u16string_view theirs = LeadingSpace(reference);
     if (mine != theirs)
-      Add(rules::kEndWhitespace, "white space at the start", ShowSpace(mine), ShowSpace(theirs));
+      Add(rules::kEndWhitespace, "white space at the start differs", ShowSpace(mine),
+          ShowSpace(theirs));
     mine = TrailingSpace(translation);
     theirs = TrailingSpace(reference);
     if (mine != theirs)
-      Add(rules::kEndWhitespace, "white space at the end", ShowSpace(mine), ShowSpace(theirs));
+      Add(rules::kEndWhitespace, "white space at the end differs", ShowSpace(mine),
+          ShowSpace(theirs));
   }
 
   void Markup(bool braces) {
     std::vector<MarkupTag> mine = FindMarkup(translation, braces);
     std::vector<MarkupTag> theirs = FindMarkup(reference, braces);
     if (!SameMarkup(mine, theirs))
-      Add(rules::kMarkup, "markup", ShowMarkup(mine), ShowMarkup(theirs));
+      Add(rules::kMarkup, "markup differs", ShowMarkup(mine), ShowMarkup(theirs));
   }
 
   void Numbers(bool braces) {
     std::set<std::u16string> mine = FindNumbers(translation, braces);
     std::set<std::u16string> theirs = FindNumbers(reference, braces);
     if (mine != theirs)
-      Add(rules::kNumbers, "numbers", ShowNumbers(mine), ShowNumbers(theirs));
+      Add(rules::kNumbers, "numbers differ", ShowNumbers(mine), ShowNumbers(theirs));
   }
 
   void EndPunctuation() {
@@ -157,7 +161,8 @@ struct Checker {
       return;
     EndMark mine = FindEndMark(translation);
     if (mine != theirs)
-      Add(rules::kEndPunctuation, "end punctuation", ShowEndMark(mine), ShowEndMark(theirs));
+      Add(rules::kEndPunctuation, "end punctuation differs", ShowEndMark(mine),
+          ShowEndMark(theirs));
   }
 
   void Length(double maxRatio) {
@@ -177,8 +182,8 @@ std::vector<QualityFinding> CheckTranslation(std::u16string_view reference,
                                              std::u16string_view translation,
                                              const std::string& referenceName, bool sameOk,
                                              const QualityOptions& options) {
-  Checker checker{WithoutCarriageReturn(reference), WithoutCarriageReturn(translation),
-                  referenceName, {}};
+  Checker checker{
+      WithoutCarriageReturn(reference), WithoutCarriageReturn(translation), referenceName, {}};
   if (IsBlankText(checker.reference))
     return {};
   if (IsBlankText(checker.translation)) {

@@ -187,12 +187,18 @@ std::string SarifReport(const DiagnosticList& diagnostics, const std::string& ve
       "      \"tool\": {\n"
       "        \"driver\": {\n"
       "          \"name\": \"checkstrings\",\n"
-      "          " + Field("version", JsonString(version)) + ",\n"
-      "          \"rules\": [\n" + SarifRules() + "\n"
+      "          " +
+      Field("version", JsonString(version)) +
+      ",\n"
+      "          \"rules\": [\n" +
+      SarifRules() +
+      "\n"
       "          ]\n"
       "        }\n"
       "      },\n"
-      "      \"originalUriBaseIds\": {\"SRCROOT\": {" + Field("uri", JsonString(baseUri)) + "}},\n"
+      "      \"originalUriBaseIds\": {\"SRCROOT\": {" +
+      Field("uri", JsonString(baseUri)) +
+      "}},\n"
       "      \"columnKind\": \"utf16CodeUnits\",\n"
       "      \"results\": [";
   const std::vector<Group> groups = GroupFindings(diagnostics);
@@ -238,18 +244,19 @@ std::string FileUri(const std::string& name) {
   for (char& c : path)
     if (c == '\\')
       c = '/';
+  const bool drive = path.size() >= 3 && path[1] == ':' && path[2] == '/' &&
+                     ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
   std::string prefix;
   if (!path.empty() && path[0] == '/')
     prefix = "file://";
-  else if (path.size() >= 2 && path[1] == ':')
+  else if (drive)
     prefix = "file:///";
   std::string uri;
   for (size_t i = 0; i < path.size(); ++i) {
     const unsigned char byte = static_cast<unsigned char>(path[i]);
     const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                       (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
-                       byte == '_' || byte == '~' || byte == '/' ||
-                       (byte == ':' && i == 1 && !prefix.empty() && prefix.size() == 8);
+                       (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                       byte == '~' || byte == '/' || (drive && i == 1);
     if (plain) {
       uri += static_cast<char>(byte);
     } else {

@@ -53,9 +53,9 @@ void CheckKeyOrder(const std::string& name, const EntryList& table, DiagnosticLi
 void CheckKeyLineFeeds(const std::string& name, const EntryList& table, DiagnosticList& out) {
   for (size_t i = 0; i < table.size(); ++i)
     if (table[i].key.find('\n') != std::string::npos)
-      out.push_back(Finding(rules::kTableIdLineFeed, name, 0, 0,
-                            EntryNamed(table, i) +
-                                " holds a line feed in its identifier, which no source line can"));
+      out.push_back(Finding(
+          rules::kTableIdLineFeed, name, 0, 0,
+          EntryNamed(table, i) + " holds a line feed in its identifier, which no source line can"));
 }
 
 // Where the writer puts the filler byte for `table`, or npos without one.
@@ -86,9 +86,9 @@ void CheckLayout(const std::string& name, const std::string& bytes, const EntryL
                               kHex[byte >> 4] + kHex[byte & 15] + ", not FF"));
   }
   if (bytes.size() > wanted.size())
-    out.push_back(Finding(rules::kTableTrailingBytes, name, 0, 0,
-                          CountOf(bytes.size() - wanted.size(), "byte", "bytes") +
-                              " after the last value"));
+    out.push_back(
+        Finding(rules::kTableTrailingBytes, name, 0, 0,
+                CountOf(bytes.size() - wanted.size(), "byte", "bytes") + " after the last value"));
 }
 
 }  // namespace

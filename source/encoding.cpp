@@ -11,8 +11,7 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
 // "STR_" as big-endian units, at an even offset as text from the file's start is.
 bool HoldsBigEndianMark(std::string_view bytes) {
   static constexpr std::string_view kMark("\0S\0T\0R\0_", 8);
-  for (size_t at = bytes.find(kMark); at != std::string_view::npos;
-       at = bytes.find(kMark, at + 1))
+  for (size_t at = bytes.find(kMark); at != std::string_view::npos; at = bytes.find(kMark, at + 1))
     if (at % 2 == 0)
       return true;
   return false;

@@ -141,10 +141,10 @@ std::string TakeOption(const std::string& name, const std::string& value, Option
 // An empty result, or the usage error's message.
 std::string ParseArguments(int argc, char** argv, Options& options) {
   // The options that take a value, and what it is.
-  static const char* const kValued[][2] = {
-      {"--reference", "a language"}, {"--dump", "a table"},    {"--format", "a format"},
-      {"--disable", "a check"},      {"--enable", "a check"},  {"--same-ok", "a file"},
-      {"--max-ratio", "a number"}};
+  static const char* const kValued[][2] = {{"--reference", "a language"}, {"--dump", "a table"},
+                                           {"--format", "a format"},      {"--disable", "a check"},
+                                           {"--enable", "a check"},       {"--same-ok", "a file"},
+                                           {"--max-ratio", "a number"}};
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
