@@ -239,18 +239,18 @@ struct Run {
     CheckTable(tableName, bytes, compare ? &source->source : nullptr, out);
   }
 
-  // The table beside a source: read when it is there; with --tables a
-  // missing table is a finding.
+  // The table beside a source, or the finding that it is missing (a rule
+  // that is off by default: tables are build output).
   void CheckTableBeside(CheckedFile& file) {
     const std::string tableName = TableNameOf(file.name);
     if (TableChecked(tableName))
       return;
     std::string bytes;
     if (!ReadAllBytes(tableName, bytes)) {
-      if (options.tables && !file.keepsTable)
+      if (!file.keepsTable)
         file.tableDiagnostics.push_back(
-            Finding(rules::kTableMissing, tableName, 0, 0,
-                    "no table beside " + file.name + " (run buildstrings)"));
+            Finding(rules::kTableMissing, file.name, 0, 0,
+                    "no table " + BaseName(tableName) + " beside it (run buildstrings)"));
       return;
     }
     CheckTableFile(tableName, &file, file.tableDiagnostics);

@@ -14,7 +14,7 @@ struct CheckOptions {
   std::vector<std::string> files;  // none: every strings.* of the current folder
   std::string reference = "eng";   // the reference language's extension
   bool referenceGiven = false;     // --reference: a missing reference is an I/O error
-  bool tables = false;             // --tables: every source's table is checked
+  bool tables = false;             // every source's table is checked, also of a named source
   CompareOptions compare;
 };
 

@@ -4,7 +4,6 @@
 
 #include <unordered_map>
 
-#include "check/placeholders.h"
 #include "check/rules.h"
 
 std::string WithoutLineEnd(const std::string& key) {
@@ -69,19 +68,9 @@ void CompareWithReference(const CheckedSource& reference, const CheckedSource& o
       continue;
     }
     const Entry& theirs = reference.entries[match->second];
-    const SourcePosition& there = reference.positions[match->second];
     if (theirs.key != entry.key && lineEndDifferences++ == 0) {
       lineEnds.line = at.line;
       lineEnds.column = at.column;
-    }
-    const std::vector<Placeholder> mine = FindPlaceholders(entry.value);
-    const std::vector<Placeholder> wanted = FindPlaceholders(theirs.value);
-    if (!SamePlaceholders(mine, wanted)) {
-      found.push_back(
-          Finding(rules::kPlaceholders, other.name, at.line + 1, 1,
-                  "placeholders differ from the reference: " + ShowPlaceholders(mine) +
-                      " here, " + ShowPlaceholders(wanted) + " in " + reference.name));
-      found.push_back(RelatedNote(reference.name, there.line + 1, 1, "reference value here"));
     }
     CheckValue(reference, match->second, other, i, options, found);
   }

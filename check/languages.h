@@ -18,13 +18,11 @@ struct CompareOptions {
 };
 
 // Appends to `out`, in order of position in `other`: a warning for each
-// identifier that the reference lacks, an error for each value whose
-// placeholders differ from the reference's (with a note there), an error for
+// identifier that the reference lacks, the findings of CheckTranslation for
+// each value (with a note at the reference's value), an error for
 // identifiers that differ from the reference's only by the carriage return of
 // a CR LF line end, and at `other`'s end line an error for each identifier of
 // the reference that `other` lacks (with a note at the reference's line).
-// Each value is also put through the translation-quality checks, each
-// finding at `other`'s value line with a note at the reference's value line.
 // Identifiers are compared without the carriage return of a CR LF line end.
 void CompareWithReference(const CheckedSource& reference, const CheckedSource& other,
                           const CompareOptions& options, DiagnosticList& out);

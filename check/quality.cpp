@@ -1,5 +1,6 @@
-// CheckTranslation: blank, untranslated, newlines, white space at the ends,
-// markup, numbers, end punctuation and length, each a rule of its own.
+// CheckTranslation: blank, untranslated, placeholders, markup, newlines,
+// white space at the ends, numbers, end punctuation and length, each a rule
+// of its own.
 #include "check/quality.h"
 
 #include <algorithm>
@@ -120,6 +121,14 @@ struct Checker {
         rule, what + " from the reference: " + here + " here, " + there + " in " + referenceName});
   }
 
+  void Placeholders() {
+    const std::vector<Placeholder> mine = FindPlaceholders(translation);
+    const std::vector<Placeholder> theirs = FindPlaceholders(reference);
+    if (!SamePlaceholders(mine, theirs))
+      Add(rules::kPlaceholders, "placeholders differ", ShowPlaceholders(mine),
+          ShowPlaceholders(theirs));
+  }
+
   void Newlines() {
     size_t mine = std::count(translation.begin(), translation.end(), u'\n');
     size_t theirs = std::count(reference.begin(), reference.end(), u'\n');
@@ -184,8 +193,10 @@ std::vector<QualityFinding> CheckTranslation(std::u16string_view reference,
                                              const QualityOptions& options) {
   Checker checker{
       WithoutCarriageReturn(reference), WithoutCarriageReturn(translation), referenceName, {}};
-  if (IsBlankText(checker.reference))
-    return {};
+  if (IsBlankText(checker.reference)) {
+    checker.Placeholders();
+    return checker.found;
+  }
   if (IsBlankText(checker.translation)) {
     checker.found.push_back(
         QualityFinding{rules::kBlank, "translation is blank; " + referenceName + "'s is not"});
@@ -195,6 +206,7 @@ std::vector<QualityFinding> CheckTranslation(std::u16string_view reference,
     checker.found.push_back(QualityFinding{
         rules::kUntranslated, "translation is the same as " + referenceName + "'s text"});
   const bool braces = UsesBraces(checker.reference);
+  checker.Placeholders();
   checker.Markup(braces);
   checker.Newlines();
   checker.EndWhitespace();

@@ -23,7 +23,8 @@ inline constexpr size_t kShortestReference = 10;
 // escapes resolved; the CR of a CR LF line end is ignored). `referenceName`
 // names the reference's file in messages. `sameOk` leaves out the
 // untranslated check, for an identifier a team keeps the same on purpose.
-// A blank translation gets the blank finding alone.
+// A blank translation gets the blank finding alone; against a blank
+// reference only the placeholders are compared.
 std::vector<QualityFinding> CheckTranslation(std::u16string_view reference,
                                              std::u16string_view translation,
                                              const std::string& referenceName, bool sameOk,

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing need, when any is missing.
-#   scripts/setup-debian.sh          the native builds, their tests and the fuzz targets
+#   scripts/setup-debian.sh          the native builds, their tests (with translate-toolkit's
+#                                    pofilter beside checkstrings) and the fuzz targets
 #   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, and
 #                                    the benchmark's tools
 set -e
-packages="cmake make g++ libgtest-dev clang libclang-rt-14-dev"
+packages="cmake make g++ libgtest-dev clang libclang-rt-14-dev python3 translate-toolkit"
 if [ "${1:-}" = "--all" ]; then
   packages="$packages g++-mingw-w64-x86-64 wine wine64 fonts-wine"
   packages="$packages libbenchmark-dev hyperfine gettext time"

@@ -53,6 +53,7 @@ struct Options {
   CheckOptions check;
   ReportFormat format = ReportFormat::kText;
   bool werror = false;
+  bool tablesWanted = false;  // --tables
   bool help = false;
   bool version = false;
   bool listChecks = false;
@@ -161,7 +162,7 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
     } else if (argument == "--werror") {
       options.werror = true;
     } else if (argument == "--tables") {
-      options.check.tables = true;
+      options.tablesWanted = true;
     } else if (argument == "--list-checks") {
       options.listChecks = true;
     } else {
@@ -254,7 +255,7 @@ bool RuleIsOn(const Options& options, const std::string& id) {
   auto chosen = options.ruleSwitches.find(id);
   if (chosen != options.ruleSwitches.end())
     return chosen->second;
-  if (id == rules::kTableMissing && options.check.tables)
+  if (id == rules::kTableMissing && options.tablesWanted)
     return true;
   const Rule* rule = FindRule(id);
   return !rule || rule->onByDefault;
@@ -273,7 +274,7 @@ DiagnosticList Applied(const Options& options, const DiagnosticList& diagnostics
       continue;
     shown.push_back(found);
     Severity& severity = shown.back().severity;
-    if (found.rule == rules::kTableStale && options.check.tables)
+    if (found.rule == rules::kTableStale && options.tablesWanted)
       severity = Severity::kError;
     if (severity == Severity::kWarning && options.werror)
       severity = Severity::kError;
@@ -298,6 +299,8 @@ int CheckFiles(Options& options) {
     Write("checkstrings: cannot read '" + options.sameOkFile + "'\n", stderr);
     return 2;
   }
+  // Tables must be there: then also the table of a source named on the command line is checked.
+  options.check.tables = RuleIsOn(options, rules::kTableMissing);
   const CheckResult result = RunChecks(options.check);
   for (const std::string& problem : result.ioErrors)
     Write("checkstrings: " + problem + "\n", stderr);
