@@ -20,17 +20,29 @@ bool IsBlankText(std::u16string_view value) {
   });
 }
 
+// The value with its placeholders and markup blanked out.
+std::u16string PlainText(std::u16string_view value, bool braces) {
+  std::u16string plain(value);
+  for (const Placeholder& placeholder : FindPlaceholders(plain))
+    std::fill_n(plain.begin() + placeholder.at, placeholder.text.size(), u' ');
+  for (const MarkupTag& tag : FindMarkup(plain, braces))
+    std::fill_n(plain.begin() + tag.at, tag.length, u' ');
+  return plain;
+}
+
+// Words of two or more letters outside placeholders and markup: "%d min" has one.
 size_t CountWords(std::u16string_view value) {
+  const std::u16string plain = PlainText(value, true);
   size_t words = 0;
-  bool inWord = false;
-  for (char16_t unit : value) {
-    bool letter = IsLetterUnit(unit);
-    if (letter && !inWord)
+  size_t letters = 0;
+  for (char16_t unit : plain + u' ') {
+    if (IsLetterUnit(unit)) {
+      ++letters;
+      continue;
+    }
+    if (letters >= 2)
       ++words;
-    if (letter)
-      inWord = true;
-    else if (IsWhiteSpaceUnit(unit) || unit == u'\n')
-      inWord = false;
+    letters = 0;
   }
   return words;
 }
@@ -67,11 +79,7 @@ std::string ShowSpace(std::u16string_view space) {
 
 // The digit runs of `value` outside its placeholders and markup.
 std::set<std::u16string> FindNumbers(std::u16string_view value, bool braces) {
-  std::u16string plain(value);
-  for (const Placeholder& placeholder : FindPlaceholders(plain))
-    std::fill_n(plain.begin() + placeholder.at, placeholder.text.size(), u' ');
-  for (const MarkupTag& tag : FindMarkup(plain, braces))
-    std::fill_n(plain.begin() + tag.at, tag.length, u' ');
+  const std::u16string plain = PlainText(value, braces);
   std::set<std::u16string> numbers;
   for (size_t at = 0; at < plain.size();) {
     if (!IsDigitUnit(plain[at])) {

@@ -20,6 +20,8 @@ namespace {
 const std::string kChecker = CHECKSTRINGS_PATH;
 const std::string kBuilder = BUILDSTRINGS_PATH;
 const std::string kExamples = EXAMPLES_DIR;
+const std::string kFixtures = FIXTURES_DIR;
+const std::string kCompareScript = COMPARE_SCRIPT;
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
@@ -712,6 +714,47 @@ TEST(CheckStringsTest, SarifValidatesWithTheMultitool) {
             "error markup strings.ita 2 1 [('strings.eng', 3, 'reference value here')]\n"
             "error missing-id strings.ita 3 1 [('strings.eng', 4, 'defined here')]\n"
             "error missing-id strings.ita 3 1 [('strings.eng', 6, 'defined here')]\n");
+}
+
+// Copies the five source files of `from` into `dir`.
+void CopySources(const std::string& from, const ScratchDir& dir) {
+  for (const char* language : {"eng", "fre", "ger", "ita", "spa"}) {
+    const std::string name = "strings."s + language;
+    WriteFileBytes(dir.File(name), ReadFileBytes(from + "/" + name));
+  }
+}
+
+TEST(CheckStringsTest, TheRealisticStringsCheckClean) {
+  ScratchDir dir;
+  CopySources(kFixtures + "/realistic", dir);
+  RunResult before = RunProgram(kChecker, {"--werror"}, dir.path);
+  EXPECT_EQ(before.out, "0 errors, 0 warnings in 5 files\n");
+  EXPECT_EQ(before.status, 0);
+  ASSERT_EQ(RunProgram(kBuilder, {}, dir.path).status, 0);
+  RunResult after = RunProgram(kChecker, {"--werror", "--tables"}, dir.path);
+  EXPECT_EQ(after.out, "0 errors, 0 warnings in 10 files\n");
+  EXPECT_EQ(after.status, 0);
+}
+
+TEST(CheckStringsTest, FindsWhatPofilterFindsOnThePlantedFaults) {
+  if (!PathExists("/usr/bin/pofilter")) {
+    const char* required = std::getenv("BUILDSTRINGS_REQUIRE_ALL");
+    if (required && std::string(required) == "1")
+      FAIL() << "pofilter is not installed (Debian: translate-toolkit)";
+    GTEST_SKIP() << "pofilter is not installed (Debian: translate-toolkit)";
+  }
+  ScratchDir dir;
+  RunResult run = RunProgram(kCompareScript, {"--checkstrings", kChecker, kFixtures + "/planted"},
+                             dir.path);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("| end punctuation (end-punctuation / endpunc) | 3 | 3 | 3 | 0 |"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\ncheckstrings finds every planted fault, so every one that pofilter "
+                         "finds, and nothing else.\n"),
+            std::string::npos)
+      << run.out;
 }
 
 // Entries that the dump must write with care, as a source file.
