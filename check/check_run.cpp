@@ -88,7 +88,10 @@ bool CheckSourceFile(const std::string& name, const std::string& bytes, CheckedF
                 "an empty table"));
     return true;
   }
-  const WrongEncoding encoding = DetectWrongEncoding(bytes, file.source.entries.size());
+  const std::string_view all(bytes);
+  const WrongEncoding encoding =
+      DetectWrongEncoding(all.substr(0, 2), all.substr(2 < all.size() ? 2 : all.size()),
+                          file.source.entries.size());
   if (encoding != WrongEncoding::kNone) {
     // One finding in place of what the parser makes of the wrong units.
     file.usable = false;

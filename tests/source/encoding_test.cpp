@@ -31,10 +31,14 @@ TEST(DetectWrongEncodingTest, TellsTheEncodingByMarksAndIdentifiers) {
       {"UTF-8 mark, no identifier", "\xEF\xBB\xBF; nothing\n", 0, WrongEncoding::kUtf8},
       {"UTF-8 without a mark", "; menu\nSTR_A\nA\n$\n", 0, WrongEncoding::kUtf8},
       {"UTF-8 starting with STR_", "STR_A\nA\n$\n", 0, WrongEncoding::kUtf8},
+      {"UTF-8, STR_ across the first two bytes", "\nSTR_A\nA\n", 0, WrongEncoding::kUtf8},
+      {"only STR_", "STR_", 0, WrongEncoding::kUtf8},
       {"UTF-16BE with its mark", "\xFE\xFF" + Utf16Be(u"STR_A\nA\n$\n"), 0,
        WrongEncoding::kUtf16Be},
       {"UTF-16BE mark, no identifier", "\xFE\xFF" + Utf16Be(u"$\n"), 0, WrongEncoding::kUtf16Be},
       {"UTF-16BE without a mark", Utf16Be(u"; x\nSTR_A\nA\n$\n"), 0, WrongEncoding::kUtf16Be},
+      {"UTF-16BE starting with STR_", Utf16Be(u"STR_A\nA\n$\n"), 0, WrongEncoding::kUtf16Be},
+      {"UTF-16BE, STR_ at an odd offset", "x" + Utf16Be(u"xSTR_A\n"), 0, WrongEncoding::kNone},
       // Every file that gives entries, and every file with FF FE, is converted as before.
       {"UTF-16LE", SourceFileBytes(u"STR_A\nA\n$\n"), 1, WrongEncoding::kNone},
       {"UTF-16LE without entries", SourceFileBytes(u"; only a comment\n$\n"), 0,
@@ -49,8 +53,11 @@ TEST(DetectWrongEncodingTest, TellsTheEncodingByMarksAndIdentifiers) {
       {"empty", "", 0, WrongEncoding::kNone},
       {"a table", "FCOL\0\0\0\0"s, 0, WrongEncoding::kNone},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(DetectWrongEncoding(c.bytes, c.entries), c.found) << c.name;
+  for (const auto& c : cases) {
+    const std::string head = c.bytes.substr(0, 2);
+    const std::string text = c.bytes.size() > 2 ? c.bytes.substr(2) : "";
+    EXPECT_EQ(DetectWrongEncoding(head, text, c.entries), c.found) << c.name;
+  }
 }
 
 TEST(DetectWrongEncodingTest, NamesTheEncodings) {
