@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "check/identifiers.h"
 #include "check/rules.h"
@@ -32,7 +33,7 @@ struct CheckedFile {
 };
 
 // The text of a source file as buildstrings loads it.
-bool LoadText(const std::string& name, std::vector<char16_t>& text) {
+bool LoadText(const std::string& name, TextBlock& text) {
   FILE* stream = OpenSourceFile(name);
   return stream && LoadSourceFile(stream, text);
 }
@@ -73,17 +74,18 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // Checks the source `name` whose bytes are `bytes`; false when it cannot be read.
 bool CheckSourceFile(const std::string& name, const std::string& bytes, CheckedFile& file) {
-  std::vector<char16_t> text;
+  TextBlock text;
   if (!LoadText(name, text))
     return false;
   file.name = name;
   file.isTable = false;
-  CheckSource(name, bytes.size(), bytes.substr(0, 2), text, file.source, file.diagnostics);
+  CheckSource(name, bytes.size(), bytes.substr(0, 2), std::move(text), file.source,
+              file.diagnostics);
   if (IsTableBytes(bytes)) {
     file.usable = false;
     file.diagnostics.insert(
         file.diagnostics.begin(),
-        Finding(rules::kTableAsSource, name, 1, 1,
+        MakeFinding(rules::kTableAsSource, name, 1, 1,
                 "holds a binary string table, not source text; buildstrings turns it into "
                 "an empty table"));
     return true;
@@ -97,7 +99,7 @@ bool CheckSourceFile(const std::string& name, const std::string& bytes, CheckedF
     file.usable = false;
     file.keepsTable = true;
     file.diagnostics.assign(
-        1, Finding(rules::kEncoding, name, 1, 1,
+        1, MakeFinding(rules::kEncoding, name, 1, 1,
                    std::string("looks like ") + EncodingName(encoding) +
                        " text, not UTF-16LE; buildstrings converts nothing and keeps its table"));
   }
@@ -153,7 +155,7 @@ struct Run {
       file.name = name;
       file.skipped = true;
       file.diagnostics.push_back(
-          Finding(rules::kSkippedEntry, name, 0, 0,
+          MakeFinding(rules::kSkippedEntry, name, 0, 0,
                   "not a readable file (a folder, a FIFO, a dangling link?); buildstrings "
                   "skips it too"));
     }
@@ -216,7 +218,7 @@ struct Run {
       const std::string why = reference ? "the reference " + wanted + " is not UTF-16LE source text"
                                         : "no reference " + wanted + " among the files";
       file.diagnostics.push_back(
-          Finding(rules::kNoReference, file.name, 0, 0,
+          MakeFinding(rules::kNoReference, file.name, 0, 0,
                   why + ", so the languages are not compared (--reference LANG chooses another)"));
     }
   }
@@ -252,7 +254,7 @@ struct Run {
     if (!ReadAllBytes(tableName, bytes)) {
       if (!file.keepsTable)
         file.tableDiagnostics.push_back(
-            Finding(rules::kTableMissing, file.name, 0, 0,
+            MakeFinding(rules::kTableMissing, file.name, 0, 0,
                     "no table " + BaseName(tableName) + " beside it (run buildstrings)"));
       return;
     }

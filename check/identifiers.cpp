@@ -6,8 +6,8 @@
 
 #include "check/rules.h"
 
-std::string FoldKey(const std::string& key) {
-  std::string folded = key;
+std::string FoldKey(std::string_view key) {
+  std::string folded(key);
   for (char& byte : folded)
     if (byte >= 'A' && byte <= 'Z')
       byte = static_cast<char>(byte + 0x20);
@@ -15,13 +15,13 @@ std::string FoldKey(const std::string& key) {
 }
 
 void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
-  std::unordered_map<std::string, size_t> exact;
+  std::unordered_map<std::string_view, size_t> exact;
   std::unordered_map<std::string, size_t> folded;
   for (size_t i = 0; i < source.entries.size(); ++i) {
-    const std::string& key = source.entries[i].key;
+    const std::string_view key = source.entries.Key(i);
     const SourcePosition& at = source.positions[i];
     size_t first = i;
-    Diagnostic finding = Finding(rules::kDuplicateId, source.name, at.line, at.column, "");
+    Diagnostic finding = MakeFinding(rules::kDuplicateId, source.name, at.line, at.column, "");
     auto same = exact.find(key);
     if (same != exact.end()) {
       first = same->second;
@@ -32,9 +32,9 @@ void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
       if (similar.second)
         continue;
       first = similar.first->second;
-      finding = Finding(rules::kCaseOnlyId, source.name, at.line, at.column, "");
+      finding = MakeFinding(rules::kCaseOnlyId, source.name, at.line, at.column, "");
       finding.message = "identifier '" + ShowKey(key) + "' differs from '" +
-                        ShowKey(source.entries[first].key) +
+                        ShowKey(source.entries.Key(first)) +
                         "' only in case; their order in the table is not defined";
     }
     out.push_back(finding);

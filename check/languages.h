@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "check/diagnostic.h"
@@ -28,4 +29,4 @@ void CompareWithReference(const CheckedSource& reference, const CheckedSource& o
                           const CompareOptions& options, DiagnosticList& out);
 
 // The identifier without the carriage return that a CR LF line end leaves on it.
-std::string WithoutLineEnd(const std::string& key);
+std::string WithoutLineEnd(std::string_view key);

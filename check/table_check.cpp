@@ -18,24 +18,24 @@ std::string Difference(const EntryList& table, const EntryList& wanted,
     return "it has " + CountOf(table.size(), "entry", "entries") + ", " + sourceName + " gives " +
            std::to_string(wanted.size());
   for (size_t i = 0; i < table.size(); ++i) {
-    if (table[i].key != wanted[i].key)
-      return "entry " + std::to_string(i + 1) + " is '" + ShowKey(table[i].key) + "', " +
-             sourceName + " gives '" + ShowKey(wanted[i].key) + "'";
-    if (table[i].value != wanted[i].value)
-      return "the value of '" + ShowKey(table[i].key) + "' differs from " + sourceName + "'s";
+    if (table.Key(i) != wanted.Key(i))
+      return "entry " + std::to_string(i + 1) + " is '" + ShowKey(table.Key(i)) + "', " +
+             sourceName + " gives '" + ShowKey(wanted.Key(i)) + "'";
+    if (table.Value(i) != wanted.Value(i))
+      return "the value of '" + ShowKey(table.Key(i)) + "' differs from " + sourceName + "'s";
   }
   return "";
 }
 
 std::string EntryNamed(const EntryList& table, size_t index) {
-  return "entry " + std::to_string(index + 1) + " ('" + ShowKey(table[index].key) + "')";
+  return "entry " + std::to_string(index + 1) + " ('" + ShowKey(table.Key(index)) + "')";
 }
 
 void CheckKeyOrder(const std::string& name, const EntryList& table, DiagnosticList& out) {
   size_t first = 0;
   size_t places = 0;
   for (size_t i = 1; i < table.size(); ++i) {
-    if (CompareKeys(table[i - 1].key, table[i].key) <= 0)
+    if (CompareKeys(table.Key(i - 1), table.Key(i)) <= 0)
       continue;
     if (places++ == 0)
       first = i;
@@ -46,14 +46,14 @@ void CheckKeyOrder(const std::string& name, const EntryList& table, DiagnosticLi
                         EntryNamed(table, first - 1);
   if (places > 1)
     message += ", and " + CountOf(places - 1, "more place", "more places");
-  out.push_back(Finding(rules::kTableOrder, name, 0, 0,
+  out.push_back(MakeFinding(rules::kTableOrder, name, 0, 0,
                         message + "; the game looks entries up in key order"));
 }
 
 void CheckKeyLineFeeds(const std::string& name, const EntryList& table, DiagnosticList& out) {
   for (size_t i = 0; i < table.size(); ++i)
-    if (table[i].key.find('\n') != std::string::npos)
-      out.push_back(Finding(
+    if (table.Key(i).find('\n') != std::string_view::npos)
+      out.push_back(MakeFinding(
           rules::kTableIdLineFeed, name, 0, 0,
           EntryNamed(table, i) + " holds a line feed in its identifier, which no source line can"));
 }
@@ -61,8 +61,8 @@ void CheckKeyLineFeeds(const std::string& name, const EntryList& table, Diagnost
 // Where the writer puts the filler byte for `table`, or npos without one.
 size_t FillerOffset(const EntryList& table) {
   size_t end = 8 + 8 * table.size();
-  for (const Entry& entry : table)
-    end += entry.key.size() + 1;
+  for (const Entry& entry : table.entries)
+    end += entry.keyLength + 1;
   return end % 2 != 0 ? end : std::string::npos;
 }
 
@@ -81,13 +81,13 @@ void CheckLayout(const std::string& name, const std::string& bytes, const EntryL
   if (filler != std::string::npos && bytes[filler] != wanted[filler]) {
     static const char kHex[] = "0123456789ABCDEF";
     const unsigned char byte = static_cast<unsigned char>(bytes[filler]);
-    out.push_back(Finding(rules::kTableFiller, name, 0, 0,
+    out.push_back(MakeFinding(rules::kTableFiller, name, 0, 0,
                           std::string("the filler byte after the identifiers is ") +
                               kHex[byte >> 4] + kHex[byte & 15] + ", not FF"));
   }
   if (bytes.size() > wanted.size())
     out.push_back(
-        Finding(rules::kTableTrailingBytes, name, 0, 0,
+        MakeFinding(rules::kTableTrailingBytes, name, 0, 0,
                 CountOf(bytes.size() - wanted.size(), "byte", "bytes") + " after the last value"));
 }
 
@@ -104,7 +104,7 @@ void CheckTable(const std::string& name, const std::string& bytes, const Checked
   EntryList table;
   std::string error;
   if (!ReadStringTable(bytes.data(), bytes.size(), table, error)) {
-    out.push_back(Finding(rules::kTableInvalid, name, 0, 0, "not a valid table: " + error));
+    out.push_back(MakeFinding(rules::kTableInvalid, name, 0, 0, "not a valid table: " + error));
     return;
   }
   const size_t before = out.size();
@@ -126,6 +126,6 @@ void CheckTable(const std::string& name, const std::string& bytes, const Checked
       return;
     difference = "its layout differs from what buildstrings writes";
   }
-  out.push_back(Finding(rules::kTableStale, name, 0, 0,
+  out.push_back(MakeFinding(rules::kTableStale, name, 0, 0,
                         "stale table: " + difference + " (run buildstrings)"));
 }

@@ -8,7 +8,7 @@ set -e
 packages="cmake make g++ libgtest-dev clang libclang-rt-14-dev python3 translate-toolkit"
 if [ "${1:-}" = "--all" ]; then
   packages="$packages g++-mingw-w64-x86-64 wine wine64 fonts-wine"
-  packages="$packages libbenchmark-dev hyperfine gettext time"
+  packages="$packages libbenchmark-dev hyperfine gettext time python3"
 fi
 missing=""
 for package in $packages; do

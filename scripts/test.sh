@@ -37,8 +37,8 @@ else
 fi
 
 if command -v hyperfine >/dev/null 2>&1 && command -v msgfmt >/dev/null 2>&1 &&
-   [ -x /usr/bin/time ] && [ -f /usr/include/benchmark/benchmark.h ]; then
+   command -v python3 >/dev/null 2>&1 && [ -f /usr/include/benchmark/benchmark.h ]; then
   bench/run --smoke
 else
-  skip "the benchmark smoke test: not installed (Debian: libbenchmark-dev hyperfine gettext time)"
+  skip "the benchmark smoke test: not installed (Debian: libbenchmark-dev hyperfine gettext python3)"
 fi

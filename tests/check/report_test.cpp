@@ -53,11 +53,11 @@ TEST(FileUriTest, RelativeAbsoluteAndEscaped) {
 
 TEST(ReportTest, NotesGoWithTheirFinding) {
   DiagnosticList found = {
-      Finding(rules::kDuplicateId, "strings.eng", 5, 1, "duplicate identifier 'A'"),
+      MakeFinding(rules::kDuplicateId, "strings.eng", 5, 1, "duplicate identifier 'A'"),
       RelatedNote("strings.eng", 1, 1, "previous definition here"),
-      Finding(rules::kAfterEndLine, "strings.eng", 9, 1,
+      MakeFinding(rules::kAfterEndLine, "strings.eng", 9, 1,
               "1 identifier line after the end line is not read"),
-      Finding(rules::kTableStale, "bstrings.eng", 0, 0, "stale table"),
+      MakeFinding(rules::kTableStale, "bstrings.eng", 0, 0, "stale table"),
   };
   const ReportSummary summary = Summarize(found, 2);
   EXPECT_EQ(summary.errors, 1u);
@@ -88,8 +88,8 @@ TEST(RulesTest, IdsAreUniqueAndDescribed) {
     EXPECT_NE(std::string(rule.description), "") << rule.id;
   }
   EXPECT_EQ(FindRule("no-such-check"), nullptr);
-  EXPECT_EQ(Finding(rules::kExtraId, "f", 1, 2, "m").severity, Severity::kWarning);
-  EXPECT_EQ(Finding(rules::kMarkup, "f", 1, 2, "m").severity, Severity::kError);
+  EXPECT_EQ(MakeFinding(rules::kExtraId, "f", 1, 2, "m").severity, Severity::kWarning);
+  EXPECT_EQ(MakeFinding(rules::kMarkup, "f", 1, 2, "m").severity, Severity::kError);
 }
 
 }  // namespace
