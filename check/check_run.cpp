@@ -86,22 +86,22 @@ bool CheckSourceFile(const std::string& name, const std::string& bytes, CheckedF
     file.diagnostics.insert(
         file.diagnostics.begin(),
         MakeFinding(rules::kTableAsSource, name, 1, 1,
-                "holds a binary string table, not source text; buildstrings turns it into "
-                "an empty table"));
+                    "holds a binary string table, not source text; buildstrings turns it into "
+                    "an empty table"));
     return true;
   }
   const std::string_view all(bytes);
-  const WrongEncoding encoding =
-      DetectWrongEncoding(all.substr(0, 2), all.substr(2 < all.size() ? 2 : all.size()),
-                          file.source.entries.size());
+  const WrongEncoding encoding = DetectWrongEncoding(
+      all.substr(0, 2), all.substr(2 < all.size() ? 2 : all.size()), file.source.entries.size());
   if (encoding != WrongEncoding::kNone) {
     // One finding in place of what the parser makes of the wrong units.
     file.usable = false;
     file.keepsTable = true;
     file.diagnostics.assign(
-        1, MakeFinding(rules::kEncoding, name, 1, 1,
-                   std::string("looks like ") + EncodingName(encoding) +
-                       " text, not UTF-16LE; buildstrings converts nothing and keeps its table"));
+        1,
+        MakeFinding(rules::kEncoding, name, 1, 1,
+                    std::string("looks like ") + EncodingName(encoding) +
+                        " text, not UTF-16LE; buildstrings converts nothing and keeps its table"));
   }
   return true;
 }
@@ -156,8 +156,8 @@ struct Run {
       file.skipped = true;
       file.diagnostics.push_back(
           MakeFinding(rules::kSkippedEntry, name, 0, 0,
-                  "not a readable file (a folder, a FIFO, a dangling link?); buildstrings "
-                  "skips it too"));
+                      "not a readable file (a folder, a FIFO, a dangling link?); buildstrings "
+                      "skips it too"));
     }
     files.push_back(file);
   }
@@ -217,9 +217,9 @@ struct Run {
       }
       const std::string why = reference ? "the reference " + wanted + " is not UTF-16LE source text"
                                         : "no reference " + wanted + " among the files";
-      file.diagnostics.push_back(
-          MakeFinding(rules::kNoReference, file.name, 0, 0,
-                  why + ", so the languages are not compared (--reference LANG chooses another)"));
+      file.diagnostics.push_back(MakeFinding(
+          rules::kNoReference, file.name, 0, 0,
+          why + ", so the languages are not compared (--reference LANG chooses another)"));
     }
   }
 
@@ -255,7 +255,7 @@ struct Run {
       if (!file.keepsTable)
         file.tableDiagnostics.push_back(
             MakeFinding(rules::kTableMissing, file.name, 0, 0,
-                    "no table " + BaseName(tableName) + " beside it (run buildstrings)"));
+                        "no table " + BaseName(tableName) + " beside it (run buildstrings)"));
       return;
     }
     CheckTableFile(tableName, &file, file.tableDiagnostics);

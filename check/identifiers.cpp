@@ -39,7 +39,7 @@ void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
     }
     out.push_back(finding);
     const SourcePosition& previous = source.positions[first];
-    out.push_back(RelatedNote(source.name, previous.line, previous.column,
-                              "previous definition here"));
+    out.push_back(
+        RelatedNote(source.name, previous.line, previous.column, "previous definition here"));
   }
 }

@@ -22,8 +22,8 @@ void CheckValue(const CheckedSource& reference, size_t theirs, const CheckedSour
       CheckTranslation(reference.entries.Value(theirs), other.entries.Value(mine), reference.name,
                        sameOk, options.quality);
   for (const QualityFinding& finding : found) {
-    out.push_back(MakeFinding(finding.rule, other.name, other.positions[mine].line + 1, 1,
-                          finding.message));
+    out.push_back(
+        MakeFinding(finding.rule, other.name, other.positions[mine].line + 1, 1, finding.message));
     out.push_back(RelatedNote(reference.name, reference.positions[theirs].line + 1, 1,
                               "reference value here"));
   }
@@ -81,7 +81,7 @@ void CompareWithReference(const CheckedSource& reference, const CheckedSource& o
       continue;
     const SourcePosition& there = reference.positions[i];
     found.push_back(MakeFinding(rules::kMissingId, other.name, other.end.line, other.end.column,
-                            "missing identifier '" + ShowKey(key) + "'"));
+                                "missing identifier '" + ShowKey(key) + "'"));
     found.push_back(RelatedNote(reference.name, there.line, there.column, "defined here"));
   }
   SortByPosition(found);

@@ -79,7 +79,7 @@ const Rule* FindRule(std::string_view id) {
 }
 
 Diagnostic MakeFinding(const char* rule, const std::string& file, size_t line, size_t column,
-                   const std::string& message) {
+                       const std::string& message) {
   const Rule* known = FindRule(rule);
   return Diagnostic{file, line, column, known ? known->severity : Severity::kError, message, rule};
 }

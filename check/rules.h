@@ -23,7 +23,7 @@ const Rule* FindRule(std::string_view id);
 
 // A finding of `rule` (an id of AllRules) with the rule's default severity.
 Diagnostic MakeFinding(const char* rule, const std::string& file, size_t line, size_t column,
-                   const std::string& message);
+                       const std::string& message);
 
 // A note that belongs to the finding just before it.
 Diagnostic RelatedNote(const std::string& file, size_t line, size_t column,

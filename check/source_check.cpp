@@ -84,7 +84,7 @@ void CheckHead(const std::string& name, size_t size, const std::string& head, Di
   if (size < 2) {
     out.push_back(
         MakeFinding(rules::kByteOrderMark, name, 1, 1,
-                   "file of " + CountOf(size, "byte", "bytes") + " has no byte-order mark"));
+                    "file of " + CountOf(size, "byte", "bytes") + " has no byte-order mark"));
     return;
   }
   if (head.compare(0, 2, "\xFF\xFE") == 0)

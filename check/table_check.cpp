@@ -47,7 +47,7 @@ void CheckKeyOrder(const std::string& name, const EntryList& table, DiagnosticLi
   if (places > 1)
     message += ", and " + CountOf(places - 1, "more place", "more places");
   out.push_back(MakeFinding(rules::kTableOrder, name, 0, 0,
-                        message + "; the game looks entries up in key order"));
+                            message + "; the game looks entries up in key order"));
 }
 
 void CheckKeyLineFeeds(const std::string& name, const EntryList& table, DiagnosticList& out) {
@@ -82,13 +82,13 @@ void CheckLayout(const std::string& name, const std::string& bytes, const EntryL
     static const char kHex[] = "0123456789ABCDEF";
     const unsigned char byte = static_cast<unsigned char>(bytes[filler]);
     out.push_back(MakeFinding(rules::kTableFiller, name, 0, 0,
-                          std::string("the filler byte after the identifiers is ") +
-                              kHex[byte >> 4] + kHex[byte & 15] + ", not FF"));
+                              std::string("the filler byte after the identifiers is ") +
+                                  kHex[byte >> 4] + kHex[byte & 15] + ", not FF"));
   }
   if (bytes.size() > wanted.size())
-    out.push_back(
-        MakeFinding(rules::kTableTrailingBytes, name, 0, 0,
-                CountOf(bytes.size() - wanted.size(), "byte", "bytes") + " after the last value"));
+    out.push_back(MakeFinding(
+        rules::kTableTrailingBytes, name, 0, 0,
+        CountOf(bytes.size() - wanted.size(), "byte", "bytes") + " after the last value"));
 }
 
 }  // namespace
@@ -127,5 +127,5 @@ void CheckTable(const std::string& name, const std::string& bytes, const Checked
     difference = "its layout differs from what buildstrings writes";
   }
   out.push_back(MakeFinding(rules::kTableStale, name, 0, 0,
-                        "stale table: " + difference + " (run buildstrings)"));
+                            "stale table: " + difference + " (run buildstrings)"));
 }

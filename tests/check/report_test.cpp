@@ -56,7 +56,7 @@ TEST(ReportTest, NotesGoWithTheirFinding) {
       MakeFinding(rules::kDuplicateId, "strings.eng", 5, 1, "duplicate identifier 'A'"),
       RelatedNote("strings.eng", 1, 1, "previous definition here"),
       MakeFinding(rules::kAfterEndLine, "strings.eng", 9, 1,
-              "1 identifier line after the end line is not read"),
+                  "1 identifier line after the end line is not read"),
       MakeFinding(rules::kTableStale, "bstrings.eng", 0, 0, "stale table"),
   };
   const ReportSummary summary = Summarize(found, 2);
