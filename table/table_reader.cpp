@@ -15,7 +15,7 @@ uint32_t GetUint32(const unsigned char* at) {
 }
 
 std::string EntryError(size_t index, const std::string& what) {
-  return "entry " + std::to_string(index) + ": " + what;
+  return "entry " + std::to_string(index + 1) + ": " + what;
 }
 
 // What is wrong with a string's offset, or nothing: it must point past the

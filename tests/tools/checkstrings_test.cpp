@@ -270,7 +270,7 @@ TEST(CheckStringsTest, TablesBesideTheirSources) {
   WriteFileBytes(dir.File("bstrings.eng"), english.substr(0, english.size() - 1));
   RunResult stale = RunProgram(kChecker, {}, dir.path);
   EXPECT_EQ(stale.out,
-            "bstrings.eng: error: not a valid table: entry 2: value has no terminator\n"
+            "bstrings.eng: error: not a valid table: entry 3: value has no terminator\n"
             "bstrings.fre: warning: stale table: the value of 'HELLO' differs from strings.fre's "
             "(run buildstrings)\n"
             "1 error, 1 warning in 4 files\n");
