@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing need, when any is missing.
 #   scripts/setup-debian.sh          the native builds, their tests (with translate-toolkit's
-#                                    pofilter beside checkstrings) and the fuzz targets
+#                                    pofilter beside checkstrings), the fuzz targets
+#                                    and the Debian package
 #   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, and
 #                                    the benchmark's tools
 set -e
@@ -10,6 +11,11 @@ if [ "${1:-}" = "--all" ]; then
   packages="$packages g++-mingw-w64-x86-64 wine wine64 fonts-wine"
   packages="$packages libbenchmark-dev hyperfine gettext time python3"
 fi
+# The man pages, the Debian package and its proof (scripts/test-packages.sh),
+# git for scripts/release.sh; with --all also the Windows zip's proof.
+packages="$packages help2man dpkg-dev groff-base git"
+[ "${1:-}" = "--all" ] && packages="$packages unzip"
+
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing="$missing $package"
