@@ -137,9 +137,9 @@ struct Run {
     if (IsTableBytes(bytes)) {
       file.name = name;
       file.isTable = true;
-      files.push_back(file);
+      files.push_back(std::move(file));
     } else if (CheckSourceFile(name, bytes, file)) {
-      files.push_back(file);
+      files.push_back(std::move(file));
     } else {
       CannotRead(name);
     }
@@ -159,7 +159,7 @@ struct Run {
                       "not a readable file (a folder, a FIFO, a dangling link?); buildstrings "
                       "skips it too"));
     }
-    files.push_back(file);
+    files.push_back(std::move(file));
   }
 
   // The checked source of `name`, or of the same name in letter case folded.
@@ -182,7 +182,7 @@ struct Run {
     CheckedFile file;
     if (!CheckSourceFile(name, bytes, file))
       return nullptr;
-    references.push_back(file);
+    references.push_back(std::move(file));
     return &references.back();
   }
 
