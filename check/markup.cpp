@@ -136,7 +136,9 @@ bool ReadBrace(std::u16string_view value, size_t start, MarkupTag& tag) {
 
 std::vector<MarkupTag> FindMarkup(std::u16string_view value, bool braces) {
   std::vector<MarkupTag> tags;
-  for (size_t at = 0; at < value.size(); ++at) {
+  const std::u16string_view opening = braces ? u"<{" : u"<";
+  for (size_t at = value.find_first_of(opening); at < value.size();
+       at = value.find_first_of(opening, at + 1)) {
     MarkupTag tag;
     bool found = (value[at] == u'<' && ReadTag(value, at, tag)) ||
                  (braces && value[at] == u'{' && ReadBrace(value, at, tag));
@@ -150,8 +152,8 @@ std::vector<MarkupTag> FindMarkup(std::u16string_view value, bool braces) {
 
 bool UsesBraces(std::u16string_view value) {
   MarkupTag tag;
-  for (size_t at = 0; at < value.size(); ++at)
-    if (value[at] == u'{' && ReadBrace(value, at, tag))
+  for (size_t at = value.find(u'{'); at != std::u16string_view::npos; at = value.find(u'{', at + 1))
+    if (ReadBrace(value, at, tag))
       return true;
   return false;
 }

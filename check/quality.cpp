@@ -79,6 +79,8 @@ std::string ShowSpace(std::u16string_view space) {
 
 // The digit runs of `value` outside its placeholders and markup.
 std::set<std::u16string> FindNumbers(std::u16string_view value, bool braces) {
+  if (std::none_of(value.begin(), value.end(), IsDigitUnit))
+    return {};
   const std::u16string plain = PlainText(value, braces);
   std::set<std::u16string> numbers;
   for (size_t at = 0; at < plain.size();) {
