@@ -37,8 +37,8 @@ const char kHelp[] =
     "  --disable RULE,...  leave out these checks\n"
     "  --enable RULE,...   run these checks, also those that are off by default\n"
     "  --list-checks       list every check with its default severity\n"
-    "  --same-ok FILE      identifiers (one a line, without STR_) whose translation\n"
-    "                      may be the same as the reference's text\n"
+    "  --same-ok FILE      identifiers (one a line) whose translation may be the\n"
+    "                      same as the reference's text\n"
     "  --max-ratio N       longest translation, in reference lengths (default 3;\n"
     "                      references under 10 units count as 10)\n"
     "  --dump TABLE        write TABLE's entries as a source file (UTF-16) to\n"
@@ -188,8 +188,9 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   return "";
 }
 
-// The identifiers of a --same-ok file: one a line; blank lines and lines
-// that start with '#' are left out, and so is the white space around each.
+// The identifiers of a --same-ok file: one a line, with or without its STR_;
+// blank lines and lines that start with '#' are left out, and so is the
+// white space around each.
 bool ReadSameOk(const std::string& name, std::unordered_set<std::string>& identifiers) {
   std::string bytes;
   if (!ReadAllBytes(name, bytes))
@@ -206,6 +207,9 @@ bool ReadSameOk(const std::string& name, std::unordered_set<std::string>& identi
       continue;
     line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
     identifiers.insert(line);
+    // Written as in the source file, with its STR_, it names the same identifier.
+    if (line.compare(0, 4, "STR_") == 0)
+      identifiers.insert(line.substr(4));
   }
   return true;
 }

@@ -564,6 +564,7 @@ TEST(CheckStringsTest, SameOkAndMaxRatio) {
                  Source(u"STR_TITLE\r\nDravex Online\r\nSTR_OK\r\nEinverstanden, weiter\r\n"
                         u"STR_BACK\r\nGo back\r\n$\r\n"));
   WriteFileBytes(dir.File("same-ok.txt"), "# product names\n\n  TITLE \r\n");
+  WriteFileBytes(dir.File("as-in-source.txt"), "STR_BACK\nSTR_TITLE");
   EXPECT_EQ(RunProgram(kChecker, {"strings.ger"}, dir.path).out,
             "strings.ger:2:1: warning: translation is the same as strings.eng's text\n"
             "strings.eng:2:1: note: reference value here\n"
@@ -579,6 +580,9 @@ TEST(CheckStringsTest, SameOkAndMaxRatio) {
             "strings.ger:6:1: warning: translation is the same as strings.eng's text\n"
             "strings.eng:6:1: note: reference value here\n"
             "0 errors, 2 warnings in 1 file\n");
+  // Written with STR_, as in the source file.
+  EXPECT_EQ(RunProgram(kChecker, {"--same-ok=as-in-source.txt", "strings.ger"}, dir.path).out,
+            "0 errors, 0 warnings in 1 file\n");
   const struct {
     std::vector<std::string> args;
     std::string err;
