@@ -90,9 +90,11 @@ bool CheckSourceFile(const std::string& name, const std::string& bytes, CheckedF
                     "an empty table"));
     return true;
   }
+  // The text as the loader gives it to buildstrings: whole units after the first two bytes.
   const std::string_view all(bytes);
-  const WrongEncoding encoding = DetectWrongEncoding(
-      all.substr(0, 2), all.substr(2 < all.size() ? 2 : all.size()), file.source.entries.size());
+  const std::string_view head = all.substr(0, 2);
+  const std::string_view units = all.substr(head.size(), (all.size() - head.size()) / 2 * 2);
+  const WrongEncoding encoding = DetectWrongEncoding(head, units, file.source.entries.size());
   if (encoding != WrongEncoding::kNone) {
     // One finding in place of what the parser makes of the wrong units.
     file.usable = false;
