@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 
+#include "console_capture.h"
+#include "driver/buildstrings.h"
 #include "e2e_fixtures.h"
 #include "test_util.h"
 #include "unix_socket.h"
@@ -144,6 +146,30 @@ TEST(BuildStringsTest, UnmarkedUtf16LittleEndianConvertsAsBefore) {
   EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), empty);
   EXPECT_EQ(ReadFileBytes(dir.File("bstrings.ger")), empty);
   EXPECT_EQ(ReadFileBytes(dir.File("bstrings.ita")), empty);
+}
+
+TEST(BuildStringsTest, OneFilesTurnTellsWhatBecameOfIt) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kYesNoSource));
+  WriteFileBytes(dir.File("strings.fre"), "\xEF\xBB\xBFSTR_A\r\nA\r\n$\r\n");
+  WriteFileBytes(dir.File("bstrings.fre"), kYesNoTable);
+  const struct {
+    const char* name;
+    FileOutcome outcome;
+    size_t entries;
+  } cases[] = {
+      {"strings.eng", FileOutcome::kConverted, 2},
+      {"strings.fre", FileOutcome::kWrongEncoding, 0},  // the game keeps its table: no reload
+      {"strings.ger", FileOutcome::kNotOpened, 0},
+  };
+  InDirectory in(dir.path);
+  CapturedConsole console;
+  for (const auto& c : cases) {
+    const FileResult result = ProcessSourceFile(c.name);
+    EXPECT_EQ(result.outcome, c.outcome) << c.name;
+    EXPECT_EQ(result.entries, c.entries) << c.name;
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kYesNoTable);
 }
 
 TEST(BuildStringsTest, SpecialFilesAreSkippedWithoutBlocking) {
