@@ -23,9 +23,10 @@ namespace {
 
 const char kHelp[] =
     "Usage: checkstrings [options] [FILE...]\n"
-    "Checks source string files and binary string tables, told apart by their\n"
-    "content. Without FILE it checks every strings.* in the current folder as a\n"
-    "source and the table beside each (b + the source's name).\n"
+    "Checks source string files and binary string tables before a build, and each\n"
+    "language against the reference language. A FILE may be a source or a table,\n"
+    "told apart by its content. Without FILE it checks every strings.* in the\n"
+    "current folder as a source, and the table beside each (b + the source's name).\n"
     "\n"
     "Options:\n"
     "  --reference LANG    compare each language with strings.LANG beside it\n"
