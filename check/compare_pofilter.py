@@ -165,7 +165,7 @@ def main():
     print("%d translations in %d languages, %d planted faults.\n"
           % (total, len(sources), len(faults)))
     print("| check (checkstrings / pofilter) | planted | found by checkstrings | found by pofilter "
-          "| false positives of checkstrings | false positives of pofilter |")
+          "| other findings of checkstrings | other findings of pofilter |")
     print("|---|---|---|---|---|---|")
     ok = True
     false_positives = []
@@ -176,8 +176,8 @@ def main():
         ok = ok and planted <= mine and not (mine - planted)
         for entry in sorted(theirs - set(faults)):
             false_positives.append((title, entry))
-        print("| %s (%s / %s) | %d | %d | %d | %d | %d |"
-              % (title, ", ".join(rules), ", ".join(checks), len(planted), len(planted & mine),
+        print("| %s / %s | %d | %d | %d | %d | %d |"
+              % (", ".join(rules), ", ".join(checks), len(planted), len(planted & mine),
                  len(planted & theirs), len(mine - set(faults)), len(theirs - set(faults))))
     if false_positives:
         print("\npofilter's findings on entries without a planted fault:\n")

@@ -22,6 +22,7 @@ const std::string kBuilder = BUILDSTRINGS_PATH;
 const std::string kExamples = EXAMPLES_DIR;
 const std::string kFixtures = FIXTURES_DIR;
 const std::string kCompareScript = COMPARE_SCRIPT;
+const std::string kReadme = README_PATH;
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
@@ -748,13 +749,22 @@ TEST(CheckStringsTest, FindsWhatPofilterFindsOnThePlantedFaults) {
     GTEST_SKIP() << "pofilter is not installed (Debian: translate-toolkit)";
   }
   ScratchDir dir;
-  RunResult run = RunProgram(kCompareScript, {"--checkstrings", kChecker, kFixtures + "/planted"},
-                             dir.path);
+  RunResult run =
+      RunProgram(kCompareScript, {"--checkstrings", kChecker, kFixtures + "/planted"}, dir.path);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("| end punctuation (end-punctuation / endpunc) | 3 | 3 | 3 | 0 |"),
-            std::string::npos)
-      << run.out;
+  // The README shows the same table, line for line.
+  const std::string readme = ReadFileBytes(kReadme);
+  size_t rows = 0;
+  for (size_t at = run.out.find("\n| "); at != std::string::npos;
+       at = run.out.find("\n| ", at + 1)) {
+    const std::string row = run.out.substr(at, run.out.find('\n', at + 1) - at + 1);
+    if (row.find(" / ") == std::string::npos)
+      continue;  // not a row of the summary table
+    ++rows;
+    EXPECT_NE(readme.find(row), std::string::npos) << "not in the README:" << row;
+  }
+  EXPECT_EQ(rows, 10u);  // the header and the nine checks
   EXPECT_NE(run.out.find("\ncheckstrings finds every planted fault, so every one that pofilter "
                          "finds, and nothing else.\n"),
             std::string::npos)
