@@ -72,6 +72,23 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
+// What a name of the listing that cannot be read as a file is.
+std::string WhyUnreadable(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status link = fs::symlink_status(name, error);
+  const fs::file_status target = fs::status(name, error);
+  if (fs::is_symlink(link) && !fs::exists(target))
+    return "a link to nothing";
+  if (fs::is_directory(target))
+    return "a folder, not a file";
+  if (fs::is_fifo(target))
+    return "a FIFO, not a file";
+  if (fs::exists(target) && !fs::is_regular_file(target))
+    return "a device or socket, not a file";
+  return "cannot be read";
+}
+
 // Checks the source `name` whose bytes are `bytes`; false when it cannot be read.
 bool CheckSourceFile(const std::string& name, const std::string& bytes, CheckedFile& file) {
   TextBlock text;
@@ -156,10 +173,8 @@ struct Run {
       file = CheckedFile();
       file.name = name;
       file.skipped = true;
-      file.diagnostics.push_back(
-          MakeFinding(rules::kSkippedEntry, name, 0, 0,
-                      "not a readable file (a folder, a FIFO, a dangling link?); buildstrings "
-                      "skips it too"));
+      file.diagnostics.push_back(MakeFinding(rules::kSkippedEntry, name, 0, 0,
+                                             WhyUnreadable(name) + "; buildstrings skips it too"));
     }
     files.push_back(std::move(file));
   }

@@ -410,11 +410,11 @@ TEST(CheckStringsTest, FolderEntriesThatBuildStringsSkips) {
   ASSERT_EQ(symlink("missing", dir.File("strings.lnk").c_str()), 0);
   ASSERT_EQ(mkfifo(dir.File("strings.fifo").c_str(), 0644), 0);
   RunResult run = RunProgram(kChecker, {}, dir.path);
-  const std::string skipped =
-      ": warning: not a readable file (a folder, a FIFO, a dangling link?); buildstrings skips "
-      "it too\n";
-  EXPECT_EQ(run.out, "strings.fifo" + skipped + "strings.lnk" + skipped + "strings.old" + skipped +
-                         "0 errors, 3 warnings in 1 file\n");
+  EXPECT_EQ(run.out,
+            "strings.fifo: warning: a FIFO, not a file; buildstrings skips it too\n"
+            "strings.lnk: warning: a link to nothing; buildstrings skips it too\n"
+            "strings.old: warning: a folder, not a file; buildstrings skips it too\n"
+            "0 errors, 3 warnings in 1 file\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
   // Named on the command line, an entry that cannot be read is an I/O error.
