@@ -8,13 +8,14 @@
 #include <system_error>
 #include <utility>
 
-#include "check/identifiers.h"
 #include "check/rules.h"
 #include "check/source_check.h"
 #include "check/table_check.h"
 #include "driver/listing.h"
 #include "source/encoding.h"
 #include "source/source_file.h"
+#include "source/whole_file.h"
+#include "table/key_fold.h"
 
 namespace {
 
@@ -318,17 +319,8 @@ struct Run {
 }  // namespace
 
 bool ReadAllBytes(const std::string& name, std::string& bytes) {
-  FILE* stream = OpenSourceFile(name);
-  if (!stream)
-    return false;
-  bytes.clear();
-  char block[1 << 16];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, stream)) > 0)
-    bytes.append(block, got);
-  bool ok = !std::ferror(stream);
-  std::fclose(stream);
-  return ok;
+  std::string error;
+  return ReadWholeFile(name, bytes, error);
 }
 
 CheckResult RunChecks(const CheckOptions& options) {

@@ -93,12 +93,6 @@ void CheckLayout(const std::string& name, const std::string& bytes, const EntryL
 
 }  // namespace
 
-void BuildTableBytes(const EntryList& entries, std::string& bytes) {
-  EntryList sorted = entries;
-  SortEntries(sorted);
-  StringTableBytes(sorted, bytes);
-}
-
 void CheckTable(const std::string& name, const std::string& bytes, const CheckedSource* source,
                 DiagnosticList& out) {
   EntryList table;
@@ -113,12 +107,13 @@ void CheckTable(const std::string& name, const std::string& bytes, const Checked
   CheckLayout(name, bytes, table, out);
   if (!source)
     return;
-  std::string wanted;
-  BuildTableBytes(source->entries, wanted);
-  if (wanted == bytes)
-    return;
+  // What buildstrings writes for the source: its entries sorted by the same sort.
   EntryList sorted = source->entries;
   SortEntries(sorted);
+  std::string wanted;
+  StringTableBytes(sorted, wanted);
+  if (wanted == bytes)
+    return;
   std::string difference = Difference(table, sorted, source->name);
   if (difference.empty()) {
     // The same entries: a layout finding above already says what differs.

@@ -3,6 +3,7 @@
 // short read leaves nothing behind.
 #include "source/source_file.h"
 #include "source/text_memory.h"
+#include "table/host_order.h"
 
 namespace {
 
