@@ -607,6 +607,18 @@ TEST(CheckStringsTest, SameOkAndMaxRatio) {
   }
 }
 
+// Skips the test when a tool it needs is not installed; under
+// BUILDSTRINGS_REQUIRE_ALL=1, as in CI, fails it instead.
+#define SKIP_WITHOUT(installed, tool)                                 \
+  do {                                                                \
+    if (!(installed)) {                                               \
+      const char* required = std::getenv("BUILDSTRINGS_REQUIRE_ALL"); \
+      if (required && std::string(required) == "1")                   \
+        FAIL() << tool << " is not installed";                        \
+      GTEST_SKIP() << tool << " is not installed";                    \
+    }                                                                 \
+  } while (false)
+
 // A folder with findings of every shape: at a place with a related note, at
 // the end line, for a whole file, and a note of its own.
 void WriteFindingsFolder(const ScratchDir& dir) {
@@ -662,12 +674,7 @@ TEST(CheckStringsTest, JsonReadsBack) {
 
 TEST(CheckStringsTest, SarifValidatesWithTheMultitool) {
   const std::string multitool = SARIF_MULTITOOL_PATH;
-  if (multitool.empty()) {
-    const char* required = std::getenv("BUILDSTRINGS_REQUIRE_ALL");
-    if (required && std::string(required) == "1")
-      FAIL() << "the SARIF Multitool is not installed (.ci/run installs it)";
-    GTEST_SKIP() << "the SARIF Multitool is not installed (.ci/run installs it with npm)";
-  }
+  SKIP_WITHOUT(!multitool.empty(), "the SARIF Multitool (.ci/run installs it with npm)");
   ScratchDir dir;
   WriteFindingsFolder(dir);
   WriteFileBytes(dir.File("strings.ita"), Source(u"STR_HELLO\r\n<b>Ciao</b>, %s!\r\n$\r\n"));
@@ -742,12 +749,7 @@ TEST(CheckStringsTest, TheRealisticStringsCheckClean) {
 }
 
 TEST(CheckStringsTest, FindsWhatPofilterFindsOnThePlantedFaults) {
-  if (!PathExists("/usr/bin/pofilter")) {
-    const char* required = std::getenv("BUILDSTRINGS_REQUIRE_ALL");
-    if (required && std::string(required) == "1")
-      FAIL() << "pofilter is not installed (Debian: translate-toolkit)";
-    GTEST_SKIP() << "pofilter is not installed (Debian: translate-toolkit)";
-  }
+  SKIP_WITHOUT(PathExists("/usr/bin/pofilter"), "pofilter (Debian: translate-toolkit)");
   ScratchDir dir;
   RunResult run =
       RunProgram(kCompareScript, {"--checkstrings", kChecker, kFixtures + "/planted"}, dir.path);
