@@ -234,4 +234,37 @@ TEST(BuildStringsTest, AReaderThatGoesAwayDoesNotStopTheRun) {
   ExpectAReaderThatGoesAwayDoesNotStopTheRun(RunTool);
 }
 
+// One file's turn, in this process, as another program takes it: what became
+// of the file comes back, and the console bytes are those of the batch.
+TEST(ProcessSourceFileTest, TellsWhatBecameOfTheFile) {
+  ScratchDir dir;
+  InDirectory in(dir.path);
+  WriteFileBytes("strings.eng", SourceFileBytes(kMenuSource));
+  WriteFileBytes("strings.fre", SourceFileBytes(kYesNoSource));
+  ASSERT_EQ(mkdir("bstrings.fre", 0755), 0);  // a table that cannot be written
+  struct Case {
+    const char* name;
+    FileOutcome outcome;
+    size_t entries;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"strings.eng", FileOutcome::kConverted, 2, ProcessingLine("strings.eng") + kMenuEcho},
+      {"strings.fre", FileOutcome::kNotWritten, 2,
+       ProcessingLine("strings.fre") + "NO == 'No'\r\r\nYES == 'Yes'\r\r\n" +
+           "Could not write file 'bstrings.fre'\r\r\nDone\r\r\n\r\r\n"},
+      {"strings.ger", FileOutcome::kNotOpened, 0,
+       ProcessingLine("strings.ger") + "Could not open file 'strings.ger'\r\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturedConsole out;
+    const FileResult result = ProcessSourceFile(c.name);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.entries, c.entries);
+    EXPECT_EQ(out.Text(), c.console);
+  }
+  EXPECT_EQ(ReadFileBytes("bstrings.eng"), MenuTable());
+}
+
 }  // namespace
