@@ -68,6 +68,7 @@ bool ReadPlaceholder(std::u16string_view value, size_t start, size_t& next, Plac
   }
   next = at + 1;
   found.kind = kind;
+  found.at = start;
   found.text.clear();
   for (size_t i = start; i < next; ++i)
     found.text += static_cast<char>(value[i]);
@@ -82,7 +83,7 @@ std::vector<Placeholder> FindPlaceholders(std::u16string_view value) {
   while ((at = value.find(u'%', at)) != std::u16string_view::npos) {
     Placeholder found;
     size_t next = at + 1;
-    if (ReadPlaceholder(value, at, next, found))
+    if (ReadPlaceholder(value, at, next, found) && found.kind != "%")
       placeholders.push_back(found);
     at = next;
   }

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing need, when any is missing.
-#   scripts/setup-debian.sh          the native builds, their tests, the fuzz targets
+#   scripts/setup-debian.sh          the native builds, their tests (with translate-toolkit's
+#                                    pofilter beside checkstrings), the fuzz targets
 #                                    and the Debian package
 #   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, and
 #                                    the benchmark's tools
 set -e
-packages="cmake make g++ libgtest-dev clang"
+packages="cmake make g++ libgtest-dev clang python3 translate-toolkit"
 if [ "${1:-}" = "--all" ]; then
   packages="$packages g++-mingw-w64-x86-64 wine wine64 fonts-wine"
   packages="$packages libbenchmark-dev hyperfine gettext time python3"

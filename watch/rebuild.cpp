@@ -20,6 +20,8 @@ const char* KeptReason(FileOutcome outcome) {
       return "the file could not be read";
     case FileOutcome::kNotWritten:
       return "the table could not be written";
+    case FileOutcome::kWrongEncoding:
+      return "the file is not UTF-16LE text";
     case FileOutcome::kConverted:
     case FileOutcome::kChangedWhileRead:
       break;

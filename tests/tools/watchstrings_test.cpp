@@ -105,8 +105,8 @@ TEST(WatchStringsTest, EachSaveGivesOneRebuildAndOneReloadWhenPolling) {
   ExpectOneRebuildPerSave({"--poll", "--debounce=300"}, 1500);
 }
 
-// A source that cannot be read or a table that cannot be written: the old
-// table stays and the game is not told. Files other than sources are not watched.
+// A source that cannot be read, one in the wrong encoding, or a table that
+// cannot be written: the old table stays and the game is not told. Files other than sources are not watched.
 TEST(WatchStringsTest, AFailedConversionKeepsTheTableAndTellsTheGameNothing) {
   ScratchDir folder;
   ScratchDir runtime;
@@ -155,6 +155,21 @@ TEST(WatchStringsTest, AFailedConversionKeepsTheTableAndTellsTheGameNothing) {
     EXPECT_TRUE(WaitForOutput(game, gameExpected, kRebuildSeconds)) << game.out;
     CollectOutput(watch, 300);
     EXPECT_EQ(Normalized(watch.out), expected);
+  }
+  {
+    SCOPED_TRACE("a save in the wrong encoding");
+    const std::string before = ReadFileBytes(folder.File("bstrings.fre"));
+    // The same strings saved as UTF-8, by an editor set to the wrong encoding.
+    WriteFileBytes(folder.File("strings.fre"), "STR_QUIT\r\nQuitter\r\nSTR_YES\r\nOui 9\r\n$\r\n");
+    expected += ProcessingLine("strings.fre") +
+                "Could not convert file 'strings.fre': it looks like UTF-8 text, not UTF-16LE\r\r\n"
+                "Done\r\r\n\r\r\n"
+                "strings.fre: bstrings.fre kept as it was (the file is not UTF-16LE text)\r\n";
+    EXPECT_TRUE(WaitForOutput(watch, "(the file is not UTF-16LE text)\r\n", kRebuildSeconds))
+        << watch.out;
+    CollectOutput(watch, 500);
+    EXPECT_EQ(Normalized(watch.out), expected);
+    EXPECT_EQ(ReadFileBytes(folder.File("bstrings.fre")), before);
   }
   {
     SCOPED_TRACE("a table that cannot be written");
