@@ -40,6 +40,21 @@ std::string ShowKey(std::string_view key);
 // "U+20AC".
 std::string ShowUnit(char16_t unit);
 
+// The texts that `text` gives for `items`, joined by spaces; "none" when
+// there is no item. The markup and placeholder messages show their lists so.
+template <class Items, class Text>
+std::string ShowSpaced(const Items& items, Text text) {
+  if (items.empty())
+    return "none";
+  std::string shown;
+  for (const auto& item : items) {
+    if (!shown.empty())
+      shown += ' ';
+    shown += text(item);
+  }
+  return shown;
+}
+
 // "1 error", "2 warnings": a count and the noun in its singular or plural form.
 std::string CountOf(size_t count, const char* singular, const char* plural);
 

@@ -159,15 +159,7 @@ bool UsesBraces(std::u16string_view value) {
 }
 
 std::string ShowMarkup(const std::vector<MarkupTag>& tags) {
-  if (tags.empty())
-    return "none";
-  std::string shown;
-  for (const MarkupTag& tag : tags) {
-    if (!shown.empty())
-      shown += ' ';
-    shown += tag.shown;
-  }
-  return shown;
+  return ShowSpaced(tags, [](const MarkupTag& tag) -> const std::string& { return tag.shown; });
 }
 
 bool SameMarkup(const std::vector<MarkupTag>& a, const std::vector<MarkupTag>& b) {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "check/diagnostic.h"
+
 namespace {
 
 bool IsOneOf(char16_t unit, const char* set) {
@@ -100,13 +102,6 @@ bool SamePlaceholders(const std::vector<Placeholder>& a, const std::vector<Place
 }
 
 std::string ShowPlaceholders(const std::vector<Placeholder>& placeholders) {
-  if (placeholders.empty())
-    return "none";
-  std::string shown;
-  for (const Placeholder& placeholder : placeholders) {
-    if (!shown.empty())
-      shown += ' ';
-    shown += placeholder.text;
-  }
-  return shown;
+  return ShowSpaced(placeholders,
+                    [](const Placeholder& placeholder) -> const std::string& { return placeholder.text; });
 }
