@@ -31,7 +31,8 @@ std::string_view TextBytes(const ParsedSource& parsed) {
 
 }  // namespace
 
-FileResult ProcessSourceFile(const std::string& name) {
+FileResult ProcessSourceFile(const std::string& name,
+                             const std::function<bool()>& unchangedSinceOpen) {
   PrintWithName("Processing '", name, "'...\r\n");
   FileResult result;
   TextBlock text;
@@ -39,6 +40,10 @@ FileResult ProcessSourceFile(const std::string& name) {
   FILE* stream = OpenSourceFile(name);
   if (!stream || !LoadSourceFile(stream, text, head)) {
     PrintWithName("Could not open file '", name, "'\r\n");
+    return result;
+  }
+  if (unchangedSinceOpen && !unchangedSinceOpen()) {
+    result.outcome = FileOutcome::kChangedWhileRead;
     return result;
   }
   // The text is the file's one block for its turn: the entries refer into it.

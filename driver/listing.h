@@ -3,7 +3,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "table/key_fold.h"
+
+// True when `name` begins with "strings." in any letter case, as the names
+// the search yields do.
+inline bool IsSourceFileName(std::string_view name) {
+  return StartsWithFolded(name, "strings.");
+}
 
 // Appends the bare name of every matching entry, files and subdirectories
 // alike, each once, to `FoundFiles`, and closes the search. False when the

@@ -14,7 +14,7 @@ bool ListSourceFiles(std::vector<std::string>& FoundFiles) {
     return false;
   std::vector<std::string> names;
   while (const dirent* c_file = readdir(dir)) {
-    if (StartsWithFolded(c_file->d_name, "strings."))
+    if (IsSourceFileName(c_file->d_name))
       names.emplace_back(c_file->d_name);
   }
   closedir(dir);

@@ -28,18 +28,24 @@ int LanguageIndex(const char* argument) {
   return index;
 }
 
+bool SendLanguageMessage(int index) {
+  WindowHandle window = FindTopLevelWindow(kGameWindowClass);
+  if (!window.found)
+    return false;
+  // The game's answer is not read.
+  SendWindowMessage(window, kLanguageMessageBase + static_cast<uint32_t>(index),
+                    kLanguageWordParam, kLanguageLongParam);
+  ReleaseWindow(window);
+  return true;
+}
+
 int SwitchGameLanguage(const char* argument) {
   int index = LanguageIndex(argument);
   if (index < 0)
     return 0;
-  WindowHandle window = FindTopLevelWindow(kGameWindowClass);
-  if (window.found) {
-    // The game's answer is not read: whatever it does, the result is 0.
-    SendWindowMessage(window, kLanguageMessageBase + static_cast<uint32_t>(index),
-                      kLanguageWordParam, kLanguageLongParam);
-    ReleaseWindow(window);
+  // Whatever the game does with the message, the result is 0.
+  if (SendLanguageMessage(index))
     return 0;
-  }
   ShowMessageBox(kWindowMissingText, kWindowMissingCaption, kMessageBoxStyle);
   return -1;
 }

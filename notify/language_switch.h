@@ -5,6 +5,10 @@
 // code. Codes are matched whole, with A..Z counted as a..z and nothing else mapped.
 int LanguageIndex(const char* argument);
 
+// Sends the game's window the message of language `index` (0..4) and waits
+// until it is handled; false, with nothing shown, when there is no such window.
+bool SendLanguageMessage(int index);
+
 // When `argument` is a language code, sends the game's window the message of
 // that language and returns 0, or shows the message box "Dravex window not
 // found! Is it not running?" and returns -1 when there is no such window.

@@ -2,6 +2,10 @@
 // end-to-end suites of the native and the Windows programs.
 #pragma once
 
+#include <stdio.h>
+#include <unistd.h>
+
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -91,3 +95,78 @@ inline std::string OneStringTable() {
 }
 
 const std::string kMessageBoxText = "Dravex window not found! Is it not running?";
+
+// watchstrings: its own lines, the French source it is tried on, and the
+// ways editors save a file.
+const std::string kWatchingLine = "Watching for changes; Ctrl-C ends\r\n";
+const std::string kToldLine = "Told the game to switch to fre\r\n";
+const std::string kNoGameLine = "Game window not found; tables are up to date\r\n";
+const std::string kChangedOneLine = "strings.fre: 2 strings (1 changed, 0 added, 0 removed) in N ms\r\n";
+// The game's line, without its line end (which is the platform's).
+const std::string kGameChangedOne = "Switched to fre: 2 strings (1 changed, 0 added, 0 removed)";
+
+// The French source with CR LF line ends; YES has the value `yes`.
+inline std::string FrenchSource(const std::u16string& yes) {
+  return SourceFileBytes(u"STR_QUIT\r\nQuitter\r\nSTR_YES\r\n" + yes + u"\r\n$\r\n");
+}
+
+// The time a rebuild took, the one part of the console that varies: each
+// " in <digits> ms" before a line end becomes " in N ms".
+inline std::string Normalized(const std::string& console) {
+  std::string text = console;
+  for (size_t at = text.find(" in "); at != std::string::npos; at = text.find(" in ", at + 1)) {
+    size_t digits = at + 4;
+    size_t end = text.find_first_not_of("0123456789", digits);
+    if (end != std::string::npos && end > digits && text.compare(end, 5, " ms\r\n") == 0)
+      text.replace(digits, end - digits, "N");
+  }
+  return text;
+}
+
+// The ways editors save a file.
+inline void SaveInPlace(const ScratchDir& folder, const std::string& bytes) {
+  WriteFileBytes(folder.File("strings.fre"), bytes);
+}
+
+inline void SaveByRename(const ScratchDir& folder, const std::string& bytes, const std::string& temp) {
+  WriteFileBytes(folder.File(temp), bytes);
+  if (rename(folder.File(temp).c_str(), folder.File("strings.fre").c_str()) != 0)
+    throw std::runtime_error("cannot rename " + temp);
+}
+
+inline void SaveThroughTemp(const ScratchDir& folder, const std::string& bytes) {
+  SaveByRename(folder, bytes, ".goutputstream-X1Q2");
+}
+
+inline void SaveThroughSourceNamedTemp(const ScratchDir& folder, const std::string& bytes) {
+  SaveByRename(folder, bytes, "strings.fre.tmp");
+}
+
+inline void SaveByDeleteAndCreate(const ScratchDir& folder, const std::string& bytes) {
+  if (unlink(folder.File("strings.fre").c_str()) != 0)
+    throw std::runtime_error("cannot remove strings.fre");
+  usleep(20 * 1000);
+  WriteFileBytes(folder.File("strings.fre"), bytes);
+}
+
+inline void SaveInThreeQuickWrites(const ScratchDir& folder, const std::string& bytes) {
+  WriteFileBytes(folder.File("strings.fre"), FrenchSource(u"draft 1"));
+  usleep(30 * 1000);
+  WriteFileBytes(folder.File("strings.fre"), FrenchSource(u"draft 2"));
+  usleep(30 * 1000);
+  WriteFileBytes(folder.File("strings.fre"), bytes);
+}
+
+struct SaveMethod {
+  const char* name;
+  void (*save)(const ScratchDir&, const std::string&);
+};
+
+const SaveMethod kSaveMethods[] = {
+    {"written in place", SaveInPlace},
+    {"a temporary file renamed over it", SaveThroughTemp},
+    {"a temporary strings.fre.tmp renamed over it", SaveThroughSourceNamedTemp},
+    {"deleted and created again", SaveByDeleteAndCreate},
+    {"three quick writes", SaveInThreeQuickWrites},
+};
+

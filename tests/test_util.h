@@ -75,6 +75,10 @@ void StartProgram(BackgroundProgram& running, const std::string& program,
 // program closes its output, or `seconds` have passed. True when `text` came.
 bool WaitForOutput(BackgroundProgram& running, const std::string& text, int seconds);
 
+// Reads whatever the program writes during the next `milliseconds`, to see
+// that nothing more comes.
+void CollectOutput(BackgroundProgram& running, int milliseconds);
+
 // The same for what it wrote on its controlling terminal.
 bool WaitForTerminal(BackgroundProgram& running, const std::string& text, int seconds);
 

@@ -266,6 +266,14 @@ bool WaitForOutput(BackgroundProgram& running, const std::string& text, int seco
   return WaitFor(running, running.out, text, seconds);
 }
 
+void CollectOutput(BackgroundProgram& running, int milliseconds) {
+  const long long deadline = NowMilliseconds() + milliseconds;
+  for (long long left = milliseconds; left > 0; left = deadline - NowMilliseconds()) {
+    if (!ReadSome(running, static_cast<int>(left)))
+      return;
+  }
+}
+
 bool WaitForTerminal(BackgroundProgram& running, const std::string& text, int seconds) {
   return WaitFor(running, running.terminal, text, seconds);
 }

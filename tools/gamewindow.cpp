@@ -1,12 +1,15 @@
 // gamewindow: a stand-in for the game. It opens the game's main window and,
-// for each language message, loads that language's table from its folder.
+// for each language message, loads that language's table from its folder and
+// says what changed since the table it had before.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "notify/languages.h"
 #include "source/whole_file.h"
+#include "table/key_order.h"
 #include "table/string_table.h"
+#include "table/table_diff.h"
 #include "table/table_reader.h"
 #include "tools/game_window.h"
 #include "version.h"
@@ -20,6 +23,8 @@ const char kHelp[] =
     "what it loaded. Runs until it is interrupted (Ctrl+C).\n"
     "\n"
     "Options:\n"
+    "  --show KEY print the value of string KEY (the identifier after STR_)\n"
+    "             after each switch, as UTF-8\n"
     "  --hung     never take a message (for tests of a game that hangs)\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
@@ -27,22 +32,90 @@ const char kHelp[] =
     "Exit status: 0 when the window was closed, 1 when it could not be opened,\n"
     "2 for a usage error.\n";
 
-// Loads bstrings.<code> of language `index` and says how that went.
-std::string SwitchToLanguage(int index) {
+// The table the game shows now, the last one that loaded, in brief. Before
+// the first switch it has none, so every string of the first one counts as added.
+TableDigest g_shown;
+std::string g_showKey;  // empty: no --show
+bool g_showing = false;
+
+// `units` as UTF-8; surrogate pairs joined, a lone surrogate as U+FFFD.
+std::string Utf8(std::u16string_view units) {
+  std::string text;
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t code = units[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    if (code < 0x80) {
+      text += static_cast<char>(code);
+    } else if (code < 0x800) {
+      text += static_cast<char>(0xC0 | code >> 6);
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      text += static_cast<char>(0xE0 | code >> 12);
+      text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      text += static_cast<char>(0xF0 | code >> 18);
+      text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+      text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return text;
+}
+
+// A source with CR LF line ends leaves a carriage return at the end of every
+// key and value; the game shows the text without it.
+template <class Text>
+Text WithoutLineEnd(Text text) {
+  if (!text.empty() && text.back() == '\r')
+    text.remove_suffix(1);
+  return text;
+}
+
+// "KEY = value" for the --show key in `table`, found as the game looks keys
+// up: in key order, A..Z counted as a..z.
+std::string ShownString(const EntryList& table, const std::string& tableName) {
+  for (const Entry& entry : table.entries) {
+    if (CompareKeys(WithoutLineEnd(table.Key(entry)), g_showKey) == 0)
+      return g_showKey + " = " + Utf8(WithoutLineEnd(table.Value(entry)));
+  }
+  return g_showKey + " is not in " + tableName;
+}
+
+// Loads bstrings.<code> of language `index` and says how that went; a table
+// that does not load leaves the one shown before in place.
+void SwitchToLanguage(int index) {
   const std::string code = kLanguageCodes[index];
   const std::string name = "bstrings." + code;
-  std::string bytes;
   std::string error;
-  EntryList entries;
+  std::string bytes;
+  EntryList table;
   if (!ReadWholeFile(name, bytes, error, kStringTableSizeLimit) ||
-      !ReadStringTable(bytes.data(), bytes.size(), entries, error))
-    return "Could not load '" + name + "': " + error;
-  return "Switched to " + code + ": " + std::to_string(entries.size()) + " strings";
+      !ReadStringTable(bytes.data(), bytes.size(), table, error)) {
+    PrintGameLine("Could not load '" + name + "': " + error);
+    return;
+  }
+  TableDigest digest = DigestTable(table);
+  PrintGameLine("Switched to " + code + ": " + std::to_string(table.size()) + " strings " +
+                DescribeChanges(CompareTables(g_shown, digest)));
+  if (g_showing)
+    PrintGameLine(ShownString(table, name));
+  g_shown = std::move(digest);
 }
 
 bool IsLanguageMessage(uint32_t message, uint64_t wordParam, int64_t longParam) {
   return message >= kLanguageMessageBase && message < kLanguageMessageBase + kLanguageCount &&
          wordParam == kLanguageWordParam && longParam == kLanguageLongParam;
+}
+
+int UsageError(const std::string& message) {
+  std::fputs(("gamewindow: " + message + "\nTry 'gamewindow --help'.\n").c_str(), stderr);
+  return 2;
 }
 
 }  // namespace
@@ -55,7 +128,7 @@ void PrintGameLine(const std::string& line) {
 
 int64_t HandleGameMessage(uint32_t message, uint64_t wordParam, int64_t longParam) {
   if (IsLanguageMessage(message, wordParam, longParam)) {
-    PrintGameLine(SwitchToLanguage(static_cast<int>(message - kLanguageMessageBase)));
+    SwitchToLanguage(static_cast<int>(message - kLanguageMessageBase));
   } else {
     PrintGameLine("Ignored message " + std::to_string(message) + " (word parameter " +
                   std::to_string(wordParam) + ", long parameter " + std::to_string(longParam) +
@@ -67,17 +140,26 @@ int64_t HandleGameMessage(uint32_t message, uint64_t wordParam, int64_t longPara
 int main(int argc, char** argv) {
   bool hung = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--hung") == 0) {
+    const std::string argument = argv[i];
+    if (argument == "--hung") {
       hung = true;  // for tests: a game that never takes its messages
-    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    } else if (argument == "--help" || argument == "-h") {
       std::fputs(kHelp, stdout);
       return 0;
-    } else if (std::strcmp(argv[i], "--version") == 0) {
+    } else if (argument == "--version") {
       std::printf("gamewindow %s\n", kProjectVersion);
       return 0;
+    } else if (argument == "--show" || argument.compare(0, 7, "--show=") == 0) {
+      if (argument.size() > 6) {
+        g_showKey = argument.substr(7);
+      } else if (i + 1 < argc) {
+        g_showKey = argv[++i];
+      } else {
+        return UsageError("--show needs a key");
+      }
+      g_showing = true;
     } else {
-      std::fprintf(stderr, "gamewindow: unknown option '%s'\nTry 'gamewindow --help'.\n", argv[i]);
-      return 2;
+      return UsageError("unknown option '" + argument + "'");
     }
   }
   std::string error;

@@ -27,9 +27,9 @@ TEST(LanguageSwitchEndToEndTest, TheRunningGameLoadsTheNewTable) {
   EXPECT_EQ(run.out, kSwitchConversion);
   EXPECT_EQ(run.err, "");
   // The tool returns once the game has handled the message, so its line is there.
-  EXPECT_TRUE(WaitForOutput(game, "Switched to spa: 3 strings\n", 10)) << game.out;
+  EXPECT_TRUE(WaitForOutput(game, "Switched to spa: 3 strings (0 changed, 3 added, 0 removed)\n", 10)) << game.out;
   EXPECT_EQ(StopProgram(game), 0);
-  EXPECT_EQ(game.out, kGameReadyLine + "Switched to spa: 3 strings\n" + kGameClosedLine);
+  EXPECT_EQ(game.out, kGameReadyLine + "Switched to spa: 3 strings (0 changed, 3 added, 0 removed)\n" + kGameClosedLine);
   EXPECT_EQ(game.err, "");
 }
 
@@ -44,13 +44,13 @@ TEST(LanguageSwitchEndToEndTest, OnlyTheFirstArgumentCountsAndOnlyACode) {
     std::string gameLine;  // empty: no message reaches the game
   };
   const Case cases[] = {
-      {{"FrE", "spa"}, "Switched to fre: 2 strings\n"},
-      {{"ENG"}, "Switched to eng: 1 strings\n"},
+      {{"FrE", "spa"}, "Switched to fre: 2 strings (0 changed, 2 added, 0 removed)\n"},
+      {{"ENG"}, "Switched to eng: 1 strings (1 changed, 0 added, 1 removed)\n"},
       {{}, ""},
       {{"english", "eng"}, ""},
       {{"spa "}, ""},
       {{""}, ""},
-      {{"spa"}, "Switched to spa: 3 strings\n"},
+      {{"spa"}, "Switched to spa: 3 strings (1 changed, 2 added, 0 removed)\n"},
   };
   std::string expected = kGameReadyLine;
   for (const Case& c : cases) {

@@ -38,7 +38,8 @@ TEST(GameWindowTest, HandlesEachMessageAndAnswersIt) {
   };
   const std::string zero(8, '\0');
   const Case cases[] = {
-      {WindowRequestBytes(1074, 0, 173), zero, "Switched to eng: 2 strings"},
+      {WindowRequestBytes(1074, 0, 173), zero,
+       "Switched to eng: 2 strings (0 changed, 2 added, 0 removed)"},
       {WindowRequestBytes(1075, 0, 173), zero,
        "Could not load 'bstrings.fre': No such file or directory"},
       {WindowRequestBytes(1076, 0, 173), zero,
@@ -56,7 +57,9 @@ TEST(GameWindowTest, HandlesEachMessageAndAnswersIt) {
        "Ignored message 1074 (word parameter 0, long parameter -173)"},
       {WindowRequestBytes(1074, 0, 173).substr(0, 5), "", "Ignored a short request of 5 bytes"},
       {"", "", ""},  // a look whether the window is there
-      {WindowRequestBytes(1074, 0, 173) + "extra", zero, "Switched to eng: 2 strings"},
+      // The same table again, after loads that failed and left it in place.
+      {WindowRequestBytes(1074, 0, 173) + "extra", zero,
+       "Switched to eng: 2 strings (0 changed, 0 added, 0 removed)"},
   };
   std::string expected = kGameReadyLine;
   for (const Case& c : cases) {
@@ -128,6 +131,58 @@ TEST(GameWindowTest, OneWindowOfTheClassAndAStaleSocketIsTakenOver) {
   EXPECT_EQ(game.out, kGameReadyLine + "Ignored message 1 (word parameter 0, long parameter 0)\n" +
                           kGameClosedLine);
   EXPECT_FALSE(PathExists(GameSocket(runtime.path)));
+}
+
+// --show: after each switch, the value of one string as UTF-8, looked up as
+// keys are ordered (A..Z as a..z) and without the line end a CR LF source leaves.
+TEST(GameWindowTest, ShowsOneStringAfterEachSwitch) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  WriteFileBytes(folder.File("strings.eng"),
+                 SourceFileBytes(u"STR_TITLE\r\nDravex\r\nSTR_QUIT\r\nQuit\r\n$\r\n"));
+  WriteFileBytes(folder.File("strings.fre"),
+                 SourceFileBytes(u"STR_TITLE\r\nDravex \u2014 l'\u00E9t\u00E9\r\nSTR_QUIT\r\nQuitter\r\n$\r\n"));
+  WriteFileBytes(folder.File("strings.ita"), SourceFileBytes(u"STR_OTHER\r\nAltro\r\n$\r\n"));
+  WriteFileBytes(folder.File("strings.spa"),
+                 SourceFileBytes(u"STR_TITLE\nJuego \U0001F600 \xD800!\n$\n"));
+  ASSERT_EQ(RunProgram(BUILDSTRINGS_PATH, {}, folder.path).status, 0);
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path, runtime.path, {"--show", "Title"})) << game.err;
+  struct Case {
+    uint32_t message;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {1074, "Switched to eng: 2 strings (0 changed, 2 added, 0 removed)\nTitle = Dravex\n"},
+      {1075, "Switched to fre: 2 strings (2 changed, 0 added, 0 removed)\n"
+             "Title = Dravex \xE2\x80\x94 l'\xC3\xA9t\xC3\xA9\n"},
+      {1076, "Switched to ita: 1 strings (0 changed, 1 added, 2 removed)\n"
+             "Title is not in bstrings.ita\n"},
+      {1077, "Could not load 'bstrings.ger': No such file or directory\n"},
+      {1078, "Switched to spa: 1 strings (0 changed, 1 added, 1 removed)\n"
+             "Title = Juego \xF0\x9F\x98\x80 \xEF\xBF\xBD!\n"},
+  };
+  std::string expected = kGameReadyLine;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(AskWindow(GameSocket(runtime.path), WindowRequestBytes(c.message, 0, 173)),
+              std::string(8, '\0'));
+    expected += c.lines;
+    EXPECT_TRUE(WaitForOutput(game, expected, 10)) << game.out;
+  }
+  EXPECT_EQ(StopProgram(game), 0);
+  EXPECT_EQ(game.out, expected + kGameClosedLine);
+}
+
+TEST(GameWindowTest, HelpListsEveryOption) {
+  ScratchDir folder;
+  RunResult help = RunProgram(kGameWindow, {"--help"}, folder.path);
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"\n  --show KEY ", "\n  --hung ", "\n  --help ", "\n  --version "})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
+  RunResult missing = RunProgram(kGameWindow, {"--show"}, folder.path);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "gamewindow: --show needs a key\nTry 'gamewindow --help'.\n");
 }
 
 TEST(GameWindowTest, CommandLineOptionsAnswerWithoutOpeningAWindow) {

@@ -48,6 +48,10 @@ std::string WindowsGame() {
   return kWindowsPrograms + "/gamewindow.exe";
 }
 
+std::string WindowsWatch() {
+  return kWindowsBuild + "/watchstrings.exe";
+}
+
 std::string WindowsHelper() {
   return kWindowsBuild + "/tests/wine/winhelper.exe";
 }
@@ -76,7 +80,7 @@ RunResult RunWine(const std::string& exe, const std::vector<std::string>& args,
 }
 
 void WineEnvironment::SetUp() {
-  for (const std::string& exe : {WindowsTool(), WindowsGame(), WindowsHelper()})
+  for (const std::string& exe : {WindowsTool(), WindowsGame(), WindowsWatch(), WindowsHelper()})
     ASSERT_TRUE(PathExists(exe)) << exe << " is missing: build the Windows programs first";
   // Every wine call inherits these: a private prefix, no debug output, no
   // installers for .NET or HTML, no display, and one locale (the code page of

@@ -12,6 +12,7 @@
 // The programs of the Windows build.
 std::string WindowsTool();        // buildstrings.exe
 std::string WindowsGame();        // gamewindow.exe
+std::string WindowsWatch();       // watchstrings.exe
 std::string WindowsHelper();      // winhelper.exe: message boxes and window messages
 
 // Runs the Windows program `exe` with `args` under Wine in `dir`, as RunProgram

@@ -240,9 +240,9 @@ TEST(WineLanguageSwitchTest, TheRunningGameLoadsTheNewTable) {
     std::string gameLine;  // empty: no message reaches the game
   };
   const Case cases[] = {
-      {{"spa"}, "Switched to spa: 3 strings\r\n"},
-      {{"FrE", "spa"}, "Switched to fre: 2 strings\r\n"},
-      {{"ENG"}, "Switched to eng: 1 strings\r\n"},
+      {{"spa"}, "Switched to spa: 3 strings (0 changed, 3 added, 0 removed)\r\n"},
+      {{"FrE", "spa"}, "Switched to fre: 2 strings (2 changed, 0 added, 1 removed)\r\n"},
+      {{"ENG"}, "Switched to eng: 1 strings (1 changed, 0 added, 1 removed)\r\n"},
       {{}, ""},
       {{"english", "eng"}, ""},
       {{"spa "}, ""},
@@ -276,7 +276,7 @@ TEST(WineLanguageSwitchTest, TheGameWindowSeesEachMessageAsSent) {
     std::string line;
   };
   const Case cases[] = {
-      {{"1074", "0", "173"}, "Switched to eng: 2 strings"},
+      {{"1074", "0", "173"}, "Switched to eng: 2 strings (0 changed, 2 added, 0 removed)"},
       {{"1076", "0", "173"}, "Could not load 'bstrings.ita': not a string table (bad magic)"},
       {{"1073", "0", "173"}, "Ignored message 1073 (word parameter 0, long parameter 173)"},
       {{"1079", "0", "173"}, "Ignored message 1079 (word parameter 0, long parameter 173)"},
@@ -365,6 +365,91 @@ TEST(WineLanguageSwitchTest, AGameThatNeverAnswersDoesNotHoldTheTool) {
   EXPECT_EQ(game.out, kGameReadyLine + kGameClosedLine);  // no message reached it
   RunResult gone = RunHelper({"gone", kGameClass, "20"}, folder.path);
   EXPECT_EQ(gone.status, 0) << gone.out;
+}
+
+// watchstrings.exe with ReadDirectoryChangesW: each way of saving gives one
+// rebuild with buildstrings.exe's console block and table, and one reload in
+// gamewindow.exe with the new value; Ctrl-C ends the watch with 0.
+TEST(WineWatchStringsTest, EachSaveGivesOneRebuildAndOneReload) {
+  ScratchDir folder;
+  WriteFileBytes(folder.File("strings.fre"), FrenchSource(u"Oui"));
+  BackgroundProgram game;
+  ASSERT_TRUE(StartGame(game, folder.path, {"--show", "YES"})) << game.out << game.err;
+  BackgroundProgram watch;
+  StartWine(watch, WindowsWatch(), {"--debounce", "300", "fre"}, folder.path);
+  std::string expected;
+  {
+    ScratchDir twin;
+    WriteFileBytes(twin.File("strings.fre"), FrenchSource(u"Oui"));
+    expected = RunWine(WindowsTool(), {}, twin.path, kRunSeconds).out + kToldLine + kWatchingLine;
+  }
+  std::string gameExpected = kGameReadyLine +
+                             "Switched to fre: 2 strings (0 changed, 2 added, 0 removed)\r\n"
+                             "YES = Oui\r\n";
+  EXPECT_TRUE(WaitForOutput(watch, expected, 30)) << watch.out << watch.err;
+  EXPECT_TRUE(WaitForOutput(game, gameExpected, 10)) << game.out;
+
+  int saves = 0;
+  for (const SaveMethod& method : kSaveMethods) {
+    SCOPED_TRACE(method.name);
+    const std::string number = std::to_string(++saves);
+    const std::string source =
+        FrenchSource(u"Oui \u2713 " + std::u16string(number.begin(), number.end()));
+    ScratchDir twin;
+    WriteFileBytes(twin.File("strings.fre"), source);
+    const RunResult converted = RunWine(WindowsTool(), {}, twin.path, kRunSeconds);
+    method.save(folder, source);
+    expected += converted.out + kChangedOneLine + kToldLine;
+    gameExpected += kGameChangedOne + "\r\nYES = Oui \xE2\x9C\x93 " + number + "\r\n";
+    EXPECT_TRUE(WaitForOutput(game, gameExpected, 10)) << game.out;
+    // Nothing else follows once the file is quiet.
+    CollectOutput(watch, 1000);
+    CollectOutput(game, 0);
+    EXPECT_EQ(Normalized(watch.out), expected);
+    EXPECT_EQ(game.out, gameExpected);
+    EXPECT_EQ(ReadFileBytes(folder.File("bstrings.fre")), ReadFileBytes(twin.File("bstrings.fre")));
+  }
+  ASSERT_EQ(kill(watch.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(watch, kRunSeconds), 0);
+  EXPECT_EQ(Normalized(watch.out), expected);
+  EXPECT_EQ(watch.err, "");
+  EXPECT_EQ(CloseGame(game, folder.path), 0);
+  EXPECT_EQ(game.out, gameExpected + kGameClosedLine);
+  EXPECT_EQ(ListDir(folder.path), (std::vector<std::string>{"bstrings.fre", "strings.fre"}));
+}
+
+// Without the game: one line and no message box, and the watch goes on.
+TEST(WineWatchStringsTest, NoGameIsNotFatal) {
+  ScratchDir folder;
+  WriteFileBytes(folder.File("strings.fre"), FrenchSource(u"Oui"));
+  BackgroundProgram watch;
+  StartWine(watch, WindowsWatch(), {"fre"}, folder.path);
+  // A modal box would hold the watch before its next line.
+  EXPECT_TRUE(WaitForOutput(watch, kNoGameLine + kWatchingLine, 30)) << watch.out << watch.err;
+  ASSERT_EQ(kill(watch.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(watch, kRunSeconds), 0);
+  EXPECT_EQ(watch.err, "");
+}
+
+// The folder removed under the watch, told by ReadDirectoryChangesW or seen by
+// polling: a clear error and the exit status 2.
+TEST(WineWatchStringsTest, TheFolderRemovedEndsTheWatch) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--poll"}}) {
+    SCOPED_TRACE(testing::PrintToString(options));
+    ScratchDir parent;
+    const std::string folder = parent.File("strings");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    WriteFileBytes(folder + "/strings.fre", FrenchSource(u"Oui"));
+    BackgroundProgram watch;
+    StartWine(watch, WindowsWatch(), options, folder);
+    ASSERT_TRUE(WaitForOutput(watch, kWatchingLine, 30)) << watch.out << watch.err;
+    RemoveTree(folder);
+    EXPECT_EQ(WaitForEnd(watch, kRunSeconds), 2);
+    // Standard error is a text stream on Windows.
+    EXPECT_EQ(watch.err, "watchstrings: error: the watched folder has been removed\r\n");
+    EXPECT_EQ(watch.out.substr(watch.out.size() - kWatchingLine.size()), kWatchingLine);
+  }
 }
 
 }  // namespace

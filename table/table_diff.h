@@ -1,0 +1,36 @@
+// What changed between two string tables of one file: strings whose value
+// changed, strings added and strings removed, matched by their exact key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "table/entry.h"
+
+// A table in brief, for comparing it later without keeping it: a hash of
+// each entry's key and of its value, 16 bytes an entry, in key-hash order.
+struct TableDigest {
+  struct Item {
+    uint64_t key;
+    uint64_t value;
+  };
+  std::vector<Item> items;
+};
+
+TableDigest DigestTable(const EntryList& table);
+
+struct TableChanges {
+  size_t changed = 0;
+  size_t added = 0;
+  size_t removed = 0;
+};
+
+// Compares the table of `before` with that of `after`. A key that a table
+// holds more than once is matched occurrence by occurrence, in table order.
+// Keys and values are told apart by their 64-bit hashes.
+TableChanges CompareTables(const TableDigest& before, const TableDigest& after);
+
+// "(1 changed, 0 added, 0 removed)".
+std::string DescribeChanges(const TableChanges& changes);

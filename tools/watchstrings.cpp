@@ -1,0 +1,224 @@
+// watchstrings: converts the source string files of the current folder, then
+// rebuilds each one that is saved and tells the running game to reload it.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "driver/listing.h"
+#include "notify/language_switch.h"
+#include "notify/languages.h"
+#include "watch/debounce.h"
+#include "watch/folder_watch.h"
+#include "watch/rebuild.h"
+#include "version.h"
+
+namespace {
+
+const char kHelp[] =
+    "Usage: watchstrings [options] [LANG]\n"
+    "Converts every strings.* file of the current folder as buildstrings does,\n"
+    "then watches the folder: each source file that is created, changed or\n"
+    "replaced is converted again once it has been quiet for a moment, with a\n"
+    "summary line. With LANG (eng, fre, ita, ger or spa) the running game is\n"
+    "then told to switch to LANG, so that it loads the new tables; when it is\n"
+    "not running, the watch goes on. Backups and temporary files (names ending\n"
+    "in ~, .bak, .tmp or .swp) and the tables are not watched.\n"
+    "A source that cannot be read, is in the wrong encoding or whose table\n"
+    "cannot be written keeps its old table, and the game is not told. Ctrl-C\n"
+    "ends the watch, never in the middle of a table write.\n"
+    "\n"
+    "Options:\n"
+    "  --debounce MS  wait until a file has been quiet for MS milliseconds\n"
+    "                 (default 150)\n"
+    "  --poll         look at the folder every 500 ms instead of being told of\n"
+    "                 changes by the system\n"
+    "  --help         show this help\n"
+    "  --version      show the version\n"
+    "\n"
+    "Exit status: 0 when ended by Ctrl-C, SIGINT, SIGTERM or SIGHUP; 2 for a\n"
+    "usage error, or when the folder cannot be watched or is removed.\n";
+
+const int kDefaultDebounce = 150;
+// Editors that delete a file and create it again may take a while in
+// between: a source that is gone is taken for removed only this much later.
+const int kRemovedAfterMilliseconds = 1000;
+const int kLongestDebounce = 60000;
+
+struct Options {
+  int debounce = kDefaultDebounce;
+  bool poll = false;
+  int language = -1;  // the language index of LANG, -1 without it
+  bool help = false;
+  bool version = false;
+};
+
+void WriteError(const std::string& text) {
+  std::fputs(("watchstrings: " + text + "\n").c_str(), stderr);
+}
+
+// A whole number from 0 to kLongestDebounce, or -1.
+int ParseMilliseconds(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return -1;
+  int value = std::atoi(text.c_str());
+  return value <= kLongestDebounce ? value : -1;
+}
+
+// An empty result, or the usage error's message.
+std::string ParseArguments(int argc, char** argv, Options& options) {
+  bool languageGiven = false;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (optionsEnded || argument.empty() || argument[0] != '-') {
+      if (languageGiven)
+        return "only one LANG may be given, not also '" + argument + "'";
+      options.language = LanguageIndex(argument.c_str());
+      if (options.language < 0)
+        return "'" + argument + "' is not a language code (eng, fre, ita, ger or spa)";
+      languageGiven = true;
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help" || argument == "-h") {
+      options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
+    } else if (argument == "--poll") {
+      options.poll = true;
+    } else if (argument == "--debounce" || argument.compare(0, 11, "--debounce=") == 0) {
+      std::string value;
+      if (argument.size() > 10)
+        value = argument.substr(11);
+      else if (i + 1 < argc)
+        value = argv[++i];
+      else
+        return "--debounce needs a number of milliseconds";
+      options.debounce = ParseMilliseconds(value);
+      if (options.debounce < 0)
+        return "--debounce needs a number of milliseconds from 0 to " +
+               std::to_string(kLongestDebounce) + ", not '" + value + "'";
+    } else {
+      return "unknown option '" + argument + "'";
+    }
+  }
+  return "";
+}
+
+void PrintLine(const std::string& line) {
+  ConsoleWrite(line);
+  ConsoleWrite("\n");
+}
+
+// Tells the game to show `language`, which makes it load that table again.
+void TellGame(int language) {
+  if (SendLanguageMessage(language))
+    PrintLine(std::string("Told the game to switch to ") + kLanguageCodes[language]);
+  else
+    PrintLine("Game window not found; tables are up to date");
+}
+
+// The watch after the first conversion: waits for changes, lets each changed
+// file become quiet, rebuilds it and tells the game. Returns the exit status.
+int Watch(FolderWatch* watch, const Options& options, ConvertedFiles& converted) {
+  // Polling sees a change only at its next look, and a file is known to be
+  // quiet only at the look after that.
+  const int quiet = options.debounce + (FolderWatchPolls(watch) ? kPollMilliseconds : 0);
+  PendingChanges pending;
+  std::map<std::string, long long> missingSince;
+  for (;;) {
+    std::vector<std::string> names;
+    bool everything = false;
+    std::string error;
+    const long long started = SteadyMilliseconds();
+    WatchStatus status = WaitForChanges(
+        watch, MillisecondsUntilQuiet(pending, started, quiet), names, everything, error);
+    const long long now = SteadyMilliseconds();
+    switch (status) {
+      case WatchStatus::kStopped:
+        return 0;
+      case WatchStatus::kFolderGone:
+        WriteError("error: the watched folder has been removed");
+        return 2;
+      case WatchStatus::kFailed:
+        WriteError("error: " + error);
+        return 2;
+      case WatchStatus::kChanges:
+      case WatchStatus::kTimeout:
+        break;
+    }
+    if (everything)
+      ListSourceFiles(names);
+    for (const std::string& name : names) {
+      if (IsWatchedName(name))
+        NoteChange(pending, name, now);
+    }
+    bool rebuilt = false;
+    for (const std::string& name : TakeQuietFiles(pending, now, quiet)) {
+      if (StopRequested())
+        break;
+      if (!StampFile(name).exists) {
+        const long long since = missingSince.emplace(name, now).first->second;
+        if (now - since < kRemovedAfterMilliseconds) {
+          NoteChange(pending, name, since + kRemovedAfterMilliseconds - quiet);
+          continue;
+        }
+      }
+      missingSince.erase(name);
+      RebuildOutcome outcome = RebuildSourceFile(name, converted);
+      if (outcome == RebuildOutcome::kChangedWhileRead)
+        NoteChange(pending, name, SteadyMilliseconds());
+      rebuilt = rebuilt || outcome == RebuildOutcome::kRebuilt;
+    }
+    if (rebuilt && options.language >= 0 && !StopRequested())
+      TellGame(options.language);
+    ConsoleFlush();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  const std::string usage = ParseArguments(argc, argv, options);
+  if (!usage.empty()) {
+    WriteError(usage + "\nTry 'watchstrings --help'.");
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("watchstrings %s\n", kProjectVersion);
+    return 0;
+  }
+  ConsoleInit();
+  InstallStopRequest();
+  // The watch starts before the first conversion, so that no save made
+  // during it goes unseen.
+  std::string note;
+  std::string error;
+  const std::unique_ptr<FolderWatch, void (*)(FolderWatch*)> watch(
+      OpenFolderWatch(options.poll, note, error), CloseFolderWatch);
+  if (!watch) {
+    WriteError("error: " + error);
+    return 2;
+  }
+  if (!note.empty())
+    WriteError("note: " + note + "; looking at the folder every " +
+               std::to_string(kPollMilliseconds) + " ms instead");
+  ConvertedFiles converted;
+  ConvertAllSources(converted);
+  if (!StopRequested() && options.language >= 0)
+    TellGame(options.language);
+  if (!StopRequested())
+    PrintLine("Watching for changes; Ctrl-C ends");
+  ConsoleFlush();
+  const int status = StopRequested() ? 0 : Watch(watch.get(), options, converted);
+  ConsoleFlush();
+  return status;
+}
