@@ -1,0 +1,280 @@
+// ImportUnits: decide per unit, then write the language's file line by line
+// from its own bytes with the decided lines replaced or added.
+#include "interchange/import_merge.h"
+
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "check/placeholders.h"
+#include "interchange/text_convert.h"
+#include "source/escape.h"
+
+namespace {
+
+void Report(DiagnosticList& out, const TranslationFile& file, const ReadUnit& unit,
+            Severity severity, const std::string& message) {
+  out.push_back({file.name, unit.line ? unit.line : 1, unit.column ? unit.column : 1, severity,
+                 message});
+}
+
+std::unordered_map<std::string, size_t> FirstDefinitions(const SourceView& view) {
+  std::unordered_map<std::string, size_t> index;
+  index.reserve(view.definitions.size());
+  for (size_t i = 0; i < view.definitions.size(); ++i)
+    index.emplace(view.definitions[i].key, i);
+  return index;
+}
+
+// The reference definition a unit stands for: by its id, else by the
+// reference line that a converter carried over from a PO file. npos when none.
+size_t FindDefinition(const SourceView& reference, const std::string& referenceName,
+                      const std::unordered_map<std::string, size_t>& index, const ReadUnit& unit) {
+  std::string key;
+  if (BytesOfUtf8(unit.id, key)) {
+    auto found = index.find(key);
+    if (found != index.end())
+      return found->second;
+  }
+  if (unit.locationFile == referenceName && unit.locationLine > 0) {
+    for (size_t i = 0; i < reference.definitions.size(); ++i)
+      if (reference.definitions[i].identifierLine + 1 == unit.locationLine &&
+          index.at(reference.definitions[i].key) == i)
+        return i;
+  }
+  return std::string::npos;
+}
+
+// A translation that passed every check: the text for one reference definition.
+using Accepted = std::map<size_t, std::u16string>;
+
+Accepted Decide(const SourceView& reference, const std::string& referenceName,
+                const TranslationFile& file, const ImportOptions& options, ImportCounts& counts,
+                DiagnosticList& out) {
+  const auto index = FirstDefinitions(reference);
+  Accepted accepted;
+  for (const ReadUnit& unit : file.units) {
+    if (unit.obsolete)
+      continue;
+    const size_t found = FindDefinition(reference, referenceName, index, unit);
+    if (found == std::string::npos) {
+      Report(out, file, unit, Severity::kWarning,
+             "'" + unit.id + "' is not an identifier of " + referenceName + "; skipped");
+      ++counts.skipped;
+      continue;
+    }
+    const Definition& definition = reference.definitions[found];
+    const std::string id = Utf8OfBytes(definition.key);
+    if (unit.target.empty()) {
+      ++counts.untranslated;
+      continue;
+    }
+    if (unit.fuzzy && !options.includeFuzzy) {
+      ++counts.fuzzy;
+      continue;
+    }
+    if (unit.source != Utf8OfUnits(definition.value) && !options.acceptStale) {
+      Report(out, file, unit, Severity::kWarning,
+             "stale translation of '" + id + "': the text in " + referenceName +
+                 " has changed since the export; not taken (--accept-stale takes it)");
+      ++counts.stale;
+      continue;
+    }
+    std::u16string text;
+    if (!UnitsOfUtf8(unit.target, text) || text.find(u'\0') != std::u16string::npos) {
+      Report(out, file, unit, Severity::kWarning,
+             "the translation of '" + id + "' is not UTF-8 text; skipped");
+      ++counts.skipped;
+      continue;
+    }
+    const auto expected = FindPlaceholders(definition.value);
+    const auto found_placeholders = FindPlaceholders(text);
+    if (!SamePlaceholders(expected, found_placeholders) && !options.force) {
+      Report(out, file, unit, Severity::kWarning,
+             "placeholders of '" + id + "' differ from the reference: " +
+                 ShowPlaceholders(found_placeholders) + " here, " + ShowPlaceholders(expected) +
+                 " in " + referenceName + "; skipped (--force takes it)");
+      ++counts.skipped;
+      continue;
+    }
+    accepted[found] = std::move(text);
+  }
+  return accepted;
+}
+
+// The file's bytes rebuilt line by line: each line as it stands unless it
+// is replaced or dropped, with new lines before a line.
+struct Rebuild {
+  const SourceView& view;
+  std::string lineEnd;                                   // of added lines
+  std::map<size_t, std::u16string> replaced;             // line index: its new content
+  std::map<size_t, std::vector<std::u16string>> before;  // line index (or lines.size()): new lines
+  std::vector<bool> dropped;                             // by line index; empty for none
+  size_t stop;                                           // lines from here on are left out
+
+  static void PutUnits(std::string& bytes, std::u16string_view units) {
+    bytes.append(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+  }
+
+  std::string Bytes() const {
+    std::string bytes = view.bytes.size() >= 2 ? view.bytes.substr(0, 2) : "\xFF\xFE";
+    bytes.reserve(view.bytes.size() + 64 * before.size());
+    bool open = false;  // the last line written has no line end
+    for (size_t i = 0; i <= stop; ++i) {
+      auto added = before.find(i);
+      if (added != before.end()) {
+        if (open)
+          bytes += lineEnd;
+        for (const std::u16string& line : added->second) {
+          PutUnits(bytes, line);
+          bytes += lineEnd;
+        }
+        open = false;
+      }
+      if (i == stop)
+        break;
+      if (!dropped.empty() && dropped[i])
+        continue;
+      const SourceLine& line = view.lines[i];
+      auto replacement = replaced.find(i);
+      if (replacement != replaced.end())
+        PutUnits(bytes, replacement->second);
+      else
+        PutUnits(bytes, std::u16string_view(view.text.data() + line.start, line.length));
+      if (line.end == LineEnd::kCrLf)
+        PutUnits(bytes, u"\r\n");
+      else if (line.end == LineEnd::kLf)
+        PutUnits(bytes, u"\n");
+      open = line.end == LineEnd::kNone;
+    }
+    if (stop == view.lines.size() && view.bytes.size() > 2 && view.bytes.size() % 2 == 1)
+      bytes += view.bytes.back();  // the odd last byte, never part of the text
+    return bytes;
+  }
+};
+
+std::string LineEndBytes(LineEnd end) {
+  return end == LineEnd::kLf ? std::string("\n\0", 2) : std::string("\r\0\n\0", 4);
+}
+
+// The identifier line as the reference has it, from STR_ on.
+std::u16string IdentifierLine(const SourceView& reference, const Definition& definition) {
+  std::u16string_view content = LineContent(reference, definition.identifierLine);
+  std::u16string line = u"STR_";
+  line += content.substr(definition.keyStart);
+  return line;
+}
+
+// The first line of the block of comments directly above a definition.
+size_t BlockStart(const SourceView& view, const Definition& definition) {
+  return definition.identifierLine - CommentsAbove(view, definition).size();
+}
+
+std::string UpdateInPlace(const SourceView& reference, const SourceView& target,
+                          const Accepted& accepted, ImportCounts& counts) {
+  Rebuild rebuild{target, LineEndBytes(FileLineEnd(target)), {}, {}, {}, target.lines.size()};
+  std::unordered_map<std::string, std::vector<size_t>> have;
+  for (size_t i = 0; i < target.definitions.size(); ++i)
+    have[target.definitions[i].key].push_back(i);
+
+  // New identifiers go before the first definition until one of the
+  // reference's is met, then after the last met.
+  size_t insertAt = target.endLine != std::string::npos ? target.endLine : target.lines.size();
+  if (!target.definitions.empty())
+    insertAt = BlockStart(target, target.definitions.front());
+  for (size_t r = 0; r < reference.definitions.size(); ++r) {
+    const Definition& definition = reference.definitions[r];
+    auto present = have.find(definition.key);
+    auto translation = accepted.find(r);
+    if (present != have.end()) {
+      const Definition& last = target.definitions[present->second.back()];
+      insertAt = (last.valueLine != std::string::npos ? last.valueLine : last.identifierLine) + 1;
+      if (translation == accepted.end())
+        continue;
+      bool changed = false;
+      for (size_t t : present->second) {
+        const Definition& existing = target.definitions[t];
+        if (existing.valueLine != std::string::npos && existing.value == translation->second)
+          continue;
+        changed = true;
+        std::u16string line = EscapeString(translation->second);
+        if (existing.valueLine != std::string::npos)
+          rebuild.replaced[existing.valueLine] = line;
+        else
+          rebuild.before[existing.identifierLine + 1].push_back(line);
+      }
+      ++(changed ? counts.updated : counts.unchanged);
+    } else if (translation != accepted.end()) {
+      std::vector<std::u16string>& lines = rebuild.before[insertAt];
+      lines.push_back(IdentifierLine(reference, definition));
+      lines.push_back(EscapeString(translation->second));
+      ++counts.added;
+    }
+  }
+  return rebuild.Bytes();
+}
+
+// A new file with the reference's layout: its comments and order, its line
+// ends, the translated definitions only (an untranslated one goes with the
+// comments above it), up to its end line.
+std::string CreateFromReference(const SourceView& reference, const Accepted& accepted,
+                                ImportCounts& counts) {
+  const size_t stop =
+      reference.endLine != std::string::npos ? reference.endLine + 1 : reference.lines.size();
+  Rebuild rebuild{reference, LineEndBytes(FileLineEnd(reference)), {}, {},
+                  std::vector<bool>(reference.lines.size(), false), stop};
+  for (size_t r = 0; r < reference.definitions.size(); ++r) {
+    const Definition& definition = reference.definitions[r];
+    auto translation = accepted.find(r);
+    if (translation != accepted.end()) {
+      std::u16string line = EscapeString(translation->second);
+      if (definition.valueLine != std::string::npos)
+        rebuild.replaced[definition.valueLine] = line;
+      else
+        rebuild.before[definition.identifierLine + 1].push_back(line);
+      ++counts.added;
+      continue;
+    }
+    for (size_t i = BlockStart(reference, definition); i <= definition.identifierLine; ++i)
+      rebuild.dropped[i] = true;
+    if (definition.valueLine != std::string::npos)
+      rebuild.dropped[definition.valueLine] = true;
+  }
+  return rebuild.Bytes();
+}
+
+}  // namespace
+
+bool CheckDuplicateUnits(const TranslationFile& file, DiagnosticList& out) {
+  std::unordered_map<std::string, const ReadUnit*> seen;
+  bool ok = true;
+  for (const ReadUnit& unit : file.units) {
+    if (unit.obsolete || unit.id.empty())
+      continue;
+    auto placed = seen.emplace(unit.id, &unit);
+    if (placed.second)
+      continue;
+    Report(out, file, unit, Severity::kError, "duplicate unit '" + unit.id + "'");
+    Report(out, file, *placed.first->second, Severity::kNote, "first unit '" + unit.id + "' here");
+    ok = false;
+  }
+  return ok;
+}
+
+std::string ImportUnits(const SourceView& reference, const std::string& referenceName,
+                        const SourceView* target, const TranslationFile& file,
+                        const ImportOptions& options, ImportCounts& counts, DiagnosticList& out) {
+  const Accepted accepted = Decide(reference, referenceName, file, options, counts, out);
+  if (target)
+    return UpdateInPlace(reference, *target, accepted, counts);
+  return CreateFromReference(reference, accepted, counts);
+}
+
+std::string ShowCounts(const ImportCounts& counts) {
+  return std::to_string(counts.updated) + " updated, " + std::to_string(counts.added) +
+         " added, " + std::to_string(counts.unchanged) + " unchanged, " +
+         std::to_string(counts.untranslated) + " untranslated, " + std::to_string(counts.stale) +
+         " stale, " + std::to_string(counts.fuzzy) + " fuzzy, " + std::to_string(counts.skipped) +
+         " skipped";
+}

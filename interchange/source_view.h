@@ -1,0 +1,60 @@
+// A line-level view of one source string file: every line with its raw
+// units and line end, which lines are identifiers, values, comments and the
+// end line, and the definitions as the translation files show them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class LineEnd { kNone, kLf, kCrLf };
+
+enum class LineKind {
+  kOther,       // ignored by buildstrings: comments, headings, blank lines
+  kIdentifier,  // holds STR_
+  kValue,       // the line after an identifier line
+  kEnd,         // the line that begins with '$'
+  kUnread,      // after the end line
+};
+
+struct SourceLine {
+  size_t start = 0;   // index of its first unit in the text
+  size_t length = 0;  // units before its line end
+  LineEnd end = LineEnd::kNone;
+  LineKind kind = LineKind::kOther;
+};
+
+// One identifier line and its value line. The line-end carriage return of a
+// CR LF line is no part of the key or the value here (it is the file's line
+// ending, and it is put back when the file is written).
+struct Definition {
+  size_t identifierLine = 0;  // index into `lines`
+  size_t valueLine = 0;       // index into `lines`; npos when the text ends first
+  size_t keyStart = 0;        // index in the identifier line of the key's first unit
+  std::string key;            // the identifier after STR_, one byte per unit ('?' above U+00FF)
+  std::u16string value;       // the value with its escapes resolved
+};
+
+struct SourceView {
+  std::string bytes;           // the whole file, as read
+  std::u16string text;         // its units after the first two bytes (an odd last byte left out)
+  std::vector<SourceLine> lines;
+  std::vector<Definition> definitions;  // in file order
+  size_t endLine = std::string::npos;   // index of the end line, npos without one
+};
+
+// Builds the view of the file whose bytes are `bytes`.
+void ViewSource(std::string bytes, SourceView& view);
+
+// The content of line `index` up to its first zero unit, without its line end.
+std::u16string_view LineContent(const SourceView& view, size_t index);
+
+// The comment lines directly above a definition's identifier line (lines
+// that buildstrings ignores and that are not blank), in file order.
+std::vector<std::u16string_view> CommentsAbove(const SourceView& view, const Definition& definition);
+
+// The line end that lines added to the file get: that of its first line
+// with a line end, else CR LF.
+LineEnd FileLineEnd(const SourceView& view);
+
