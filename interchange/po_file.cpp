@@ -22,7 +22,7 @@ void AddReport(int severity, const char* filename, size_t lineno, size_t column,
   diagnostic.file = filename ? filename : "";
   const bool placed = filename && lineno != size_t(-1);
   diagnostic.line = placed ? lineno : 0;
-  diagnostic.column = placed ? (column != size_t(-1) ? column : 1) : 0;
+  diagnostic.column = placed && column != size_t(-1) ? column : 0;  // 0: not known
   diagnostic.severity = severity == PO_SEVERITY_WARNING ? Severity::kWarning : Severity::kError;
   diagnostic.message = text ? text : "";
   while (!diagnostic.message.empty() && diagnostic.message.back() == '\n')
@@ -122,6 +122,40 @@ std::vector<size_t> MessageLines(const std::string& bytes) {
   return lines;
 }
 
+// The byte offset where line `line` (from 1) starts, or the end.
+size_t LineStart(const std::string& bytes, size_t line) {
+  size_t at = 0;
+  for (size_t n = 1; n < line && at < bytes.size(); ++n) {
+    at = bytes.find('\n', at);
+    at = at == std::string::npos ? bytes.size() : at + 1;
+  }
+  return at;
+}
+
+// Every report gets a file, a line and a column. The library finds a line
+// feed inside a string only once it has read it, and names the next line:
+// the string ends at the end of the line before.
+void PlaceReport(const std::string& path, const std::string& bytes, Diagnostic& diagnostic) {
+  if (diagnostic.file.empty())
+    diagnostic.file = path;
+  if (diagnostic.line == 0)
+    diagnostic.line = 1;
+  if (diagnostic.column == 0 && diagnostic.message == "end-of-line within string" &&
+      diagnostic.line > 1) {
+    --diagnostic.line;
+    const size_t start = LineStart(bytes, diagnostic.line);
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos)
+      end = bytes.size();
+    diagnostic.column = 1;
+    for (size_t at = start; at < end; ++at)
+      if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80)
+        ++diagnostic.column;
+  }
+  if (diagnostic.column == 0)
+    diagnostic.column = 1;
+}
+
 std::string Text(const char* text) {
   return text ? text : "";
 }
@@ -171,10 +205,7 @@ bool ReadPoFile(const std::string& path, const std::string& bytes, TranslationFi
   gReported = nullptr;
   bool ok = owner.file && !gFailed;
   for (Diagnostic& diagnostic : reported) {
-    if (diagnostic.file.empty())
-      diagnostic.file = path;
-    if (diagnostic.line == 0)
-      diagnostic.line = diagnostic.column = 1;
+    PlaceReport(path, bytes, diagnostic);
     out.push_back(diagnostic);
   }
   if (!ok)
