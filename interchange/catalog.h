@@ -43,6 +43,6 @@ struct ReadUnit {
 struct TranslationFile {
   std::string name;
   std::string language;   // the header's Language or the target-language, as written
-  size_t languageLine = 1;
+  size_t languageLine = 1, languageColumn = 1;  // where the language is given
   std::vector<ReadUnit> units;
 };

@@ -38,6 +38,9 @@ void AddUnit(pugi::xml_node body, const Catalog& catalog, const CatalogUnit& uni
   element.append_attribute("id") = unit.id.c_str();
   element.append_attribute("resname") = unit.id.c_str();
   element.append_attribute("xml:space") = "preserve";
+  // Translation tools take a translated unit that is not approved as fuzzy.
+  if (!catalog.isTemplate && unit.translated)
+    element.append_attribute("approved") = "yes";
   if (unit.obsolete)
     element.append_attribute("translate") = "no";
   AddText(element, "source", unit.source);
@@ -145,8 +148,7 @@ struct Reader {
     language.erase(language.find_last_not_of(" \t\r") + 1);
     if (file.language.empty() && !language.empty()) {
       file.language = language;
-      size_t column;
-      Place(unit, file.languageLine, column);
+      Place(unit, file.languageLine, file.languageColumn);
     }
   }
 
@@ -233,8 +235,7 @@ struct Reader {
       const std::string language = element.attribute("target-language").value();
       if (!language.empty() && file.language.empty()) {
         file.language = language;
-        size_t column;
-        Place(element, file.languageLine, column);
+        Place(element, file.languageLine, file.languageColumn);
       } else if (!language.empty() && language != file.language) {
         Error(element, "a second <file> for another language (" + language + ", not " +
                            file.language + ")");

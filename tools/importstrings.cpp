@@ -127,7 +127,7 @@ bool ReadInput(const std::string& path, const Options& options, Input& input,
       const std::string said = input.file.language.empty()
                                    ? "names no language"
                                    : "is for language '" + input.file.language + "'";
-      out.push_back({path, input.file.languageLine, 1, Severity::kError,
+      out.push_back({path, input.file.languageLine, input.file.languageColumn, Severity::kError,
                      "the file " + said +
                          ", which is none of en, fr, de, it, es; --lang names the strings file "
                          "to import into"});
@@ -135,7 +135,7 @@ bool ReadInput(const std::string& path, const Options& options, Input& input,
     }
   }
   if (input.language == options.reference) {
-    out.push_back({path, input.file.languageLine, 1, Severity::kError,
+    out.push_back({path, input.file.languageLine, input.file.languageColumn, Severity::kError,
                    "the file is for the reference language '" + options.reference +
                        "' itself; --lang names another"});
     return false;

@@ -211,7 +211,7 @@ TEST(ExportStringsTest, CommandLine) {
   EXPECT_EQ(RunIn(kExporter, {"--version"}, dir).out, "exportstrings 0.2.0\n");
   RunResult help = RunIn(kExporter, {"--help"}, dir);
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.compare(0, 36, "Usage: exportstrings [options] LANG\n"), 0);
+  EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "Usage: exportstrings [options] LANG");
 
   // The format follows the output's extension; default names otherwise.
   EXPECT_EQ(RunIn(kExporter, {"-o", "out.xliff", "fre"}, dir).status, 0);
