@@ -56,17 +56,28 @@ void AddUnit(pugi::xml_node body, const Catalog& catalog, const CatalogUnit& uni
     AddText(element, "note", note);
 }
 
-// Line and column (from 1, in characters) of byte `offset`.
-void PositionOf(const std::string& bytes, size_t offset, size_t& line, size_t& column) {
-  offset = std::min(offset, bytes.size());
-  line = 1 + static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
-  const size_t start = bytes.rfind('\n', offset == 0 ? 0 : offset - 1);
-  const size_t from = start == std::string::npos || offset == 0 ? 0 : start + 1;
-  column = 1;
-  for (size_t at = from; at < offset; ++at)
-    if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80)
-      ++column;
-}
+// Where each line of a document starts, to tell the line and column of a
+// byte offset.
+struct LineIndex {
+  const std::string& bytes;
+  std::vector<size_t> starts;
+
+  explicit LineIndex(const std::string& text) : bytes(text), starts{0} {
+    for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
+      starts.push_back(at + 1);
+  }
+
+  // Line and column (from 1, the column in characters) of byte `offset`.
+  void PositionOf(size_t offset, size_t& line, size_t& column) const {
+    offset = std::min(offset, bytes.size());
+    const auto next = std::upper_bound(starts.begin(), starts.end(), offset);
+    line = static_cast<size_t>(next - starts.begin());
+    column = 1;
+    for (size_t at = starts[line - 1]; at < offset; ++at)
+      if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80)
+        ++column;
+  }
+};
 
 // Element names without a namespace prefix.
 const char* LocalName(pugi::xml_node node) {
@@ -103,6 +114,7 @@ struct Reader {
   const std::string& bytes;
   TranslationFile& file;
   DiagnosticList& out;
+  LineIndex lines;
   std::vector<pugi::xml_node> units;
 
   void Error(pugi::xml_node node, const std::string& message) {
@@ -111,8 +123,8 @@ struct Reader {
     ptrdiff_t offset = node ? node.offset_debug() : 0;
     if (offset > 0 && bytes[static_cast<size_t>(offset) - 1] == '<')
       --offset;
-    PositionOf(bytes, offset < 0 ? 0 : static_cast<size_t>(offset), diagnostic.line,
-               diagnostic.column);
+    lines.PositionOf(offset < 0 ? 0 : static_cast<size_t>(offset), diagnostic.line,
+                     diagnostic.column);
     out.push_back(diagnostic);
   }
 
@@ -120,7 +132,7 @@ struct Reader {
     ptrdiff_t offset = node.offset_debug();
     if (offset > 0 && bytes[static_cast<size_t>(offset) - 1] == '<')
       --offset;
-    PositionOf(bytes, offset < 0 ? 0 : static_cast<size_t>(offset), line, column);
+    lines.PositionOf(offset < 0 ? 0 : static_cast<size_t>(offset), line, column);
   }
 
   // Trans-units anywhere below `node`, groups included.
@@ -220,7 +232,7 @@ struct Reader {
     if (!parsed) {
       Diagnostic diagnostic{path, 1, 1, Severity::kError,
                             std::string("malformed XML: ") + parsed.description()};
-      PositionOf(bytes, static_cast<size_t>(parsed.offset), diagnostic.line, diagnostic.column);
+      lines.PositionOf(static_cast<size_t>(parsed.offset), diagnostic.line, diagnostic.column);
       out.push_back(diagnostic);
       return false;
     }
@@ -278,6 +290,6 @@ bool ReadXliffFile(const std::string& path, const std::string& bytes, Translatio
                    DiagnosticList& out) {
   file = TranslationFile();
   file.name = path;
-  Reader reader{path, bytes, file, out, {}};
+  Reader reader{path, bytes, file, out, LineIndex(bytes), {}};
   return reader.Read();
 }
