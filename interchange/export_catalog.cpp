@@ -2,13 +2,15 @@
 #include "interchange/export_catalog.h"
 
 #include <cstdio>
+#include <string_view>
 #include <unordered_map>
 
 #include "interchange/text_convert.h"
 
 namespace {
 
-using DefinitionIndex = std::unordered_map<std::string, size_t>;
+// Keys are views of the definitions' keys: the views outlive the index.
+using DefinitionIndex = std::unordered_map<std::string_view, size_t>;
 
 // Each identifier's first definition.
 DefinitionIndex IndexDefinitions(const SourceView& view) {

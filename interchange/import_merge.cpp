@@ -3,8 +3,8 @@
 #include "interchange/import_merge.h"
 
 #include <map>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "check/placeholders.h"
@@ -19,8 +19,11 @@ void Report(DiagnosticList& out, const TranslationFile& file, const ReadUnit& un
                  message});
 }
 
-std::unordered_map<std::string, size_t> FirstDefinitions(const SourceView& view) {
-  std::unordered_map<std::string, size_t> index;
+// Keys are views of the definitions' keys, which outlive the index.
+using DefinitionIndex = std::unordered_map<std::string_view, size_t>;
+
+DefinitionIndex FirstDefinitions(const SourceView& view) {
+  DefinitionIndex index;
   index.reserve(view.definitions.size());
   for (size_t i = 0; i < view.definitions.size(); ++i)
     index.emplace(view.definitions[i].key, i);
@@ -30,7 +33,7 @@ std::unordered_map<std::string, size_t> FirstDefinitions(const SourceView& view)
 // The reference definition a unit stands for: by its id, else by the
 // reference line that a converter carried over from a PO file. npos when none.
 size_t FindDefinition(const SourceView& reference, const std::string& referenceName,
-                      const std::unordered_map<std::string, size_t>& index, const ReadUnit& unit) {
+                      const DefinitionIndex& index, const ReadUnit& unit) {
   std::string key;
   if (BytesOfUtf8(unit.id, key)) {
     auto found = index.find(key);
@@ -174,9 +177,16 @@ size_t BlockStart(const SourceView& view, const Definition& definition) {
 std::string UpdateInPlace(const SourceView& reference, const SourceView& target,
                           const Accepted& accepted, ImportCounts& counts) {
   Rebuild rebuild{target, LineEndBytes(FileLineEnd(target)), {}, {}, {}, target.lines.size()};
-  std::unordered_map<std::string, std::vector<size_t>> have;
-  for (size_t i = 0; i < target.definitions.size(); ++i)
-    have[target.definitions[i].key].push_back(i);
+  // Each identifier's first definition in the target, and the next one with the same identifier.
+  const DefinitionIndex have = FirstDefinitions(target);
+  std::vector<size_t> sameNext(target.definitions.size(), std::string::npos);
+  for (size_t i = target.definitions.size(); i-- > 0;) {
+    const size_t first = have.at(target.definitions[i].key);
+    if (first != i) {
+      sameNext[i] = sameNext[first];
+      sameNext[first] = i;
+    }
+  }
 
   // New identifiers go before the first definition until one of the
   // reference's is met, then after the last met.
@@ -188,12 +198,15 @@ std::string UpdateInPlace(const SourceView& reference, const SourceView& target,
     auto present = have.find(definition.key);
     auto translation = accepted.find(r);
     if (present != have.end()) {
-      const Definition& last = target.definitions[present->second.back()];
+      size_t lastIndex = present->second;
+      while (sameNext[lastIndex] != std::string::npos)
+        lastIndex = sameNext[lastIndex];
+      const Definition& last = target.definitions[lastIndex];
       insertAt = (last.valueLine != std::string::npos ? last.valueLine : last.identifierLine) + 1;
       if (translation == accepted.end())
         continue;
       bool changed = false;
-      for (size_t t : present->second) {
+      for (size_t t = present->second; t != std::string::npos; t = sameNext[t]) {
         const Definition& existing = target.definitions[t];
         if (existing.valueLine != std::string::npos && existing.value == translation->second)
           continue;
@@ -247,7 +260,8 @@ std::string CreateFromReference(const SourceView& reference, const Accepted& acc
 }  // namespace
 
 bool CheckDuplicateUnits(const TranslationFile& file, DiagnosticList& out) {
-  std::unordered_map<std::string, const ReadUnit*> seen;
+  std::unordered_map<std::string_view, const ReadUnit*> seen;
+  seen.reserve(file.units.size());
   bool ok = true;
   for (const ReadUnit& unit : file.units) {
     if (unit.obsolete || unit.id.empty())

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "interchange/file_io.h"
 
@@ -251,7 +252,7 @@ bool ReadPoFile(const std::string& path, const std::string& bytes, TranslationFi
       const size_t start = po_filepos_start_line(position);
       unit.locationLine = start == size_t(-1) ? 0 : start;
     }
-    file.units.push_back(unit);
+    file.units.push_back(std::move(unit));
   }
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -219,7 +220,7 @@ struct Reader {
                    state == "new";
     }
     ReadLocation(element, unit);
-    file.units.push_back(unit);
+    file.units.push_back(std::move(unit));
     return true;
   }
 
