@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/generate.h"
@@ -33,34 +34,36 @@ void SettleHeap() {
 
 // The text as LoadSourceFile leaves it: the units after the byte-order mark
 // and a zero unit.
-const std::vector<char16_t>& SourceText(size_t count) {
-  static std::map<size_t, std::vector<char16_t>> texts;
-  std::vector<char16_t>& text = texts[count];
+const TextBlock& SourceText(size_t count) {
+  static std::map<size_t, TextBlock> texts;
+  TextBlock& text = texts[count];
   if (text.empty()) {
     std::string bytes = BenchSourceBytes(MakeBenchStrings(count, kSeed));
-    text.assign((bytes.size() - 2) / 2 + 1, 0);
+    text.resize((bytes.size() - 2) / 2 + 1);
     std::memcpy(text.data(), bytes.data() + 2, bytes.size() - 2);
+    text.back() = 0;
   }
   return text;
 }
 
 EntryList Parsed(size_t count) {
-  const std::vector<char16_t>& text = SourceText(count);
-  const char16_t* cursor = text.data();
-  EntryList aEntries;
-  ParseEntries(cursor, text.data() + text.size() - 1, aEntries);
-  return aEntries;
+  ParsedSource parsed;
+  ParseSource(TextBlock(SourceText(count)), parsed);
+  return std::move(parsed.entries);
 }
 
 void BM_Parse(benchmark::State& state) {
-  const std::vector<char16_t>& text = SourceText(state.range(0));
+  const TextBlock& text = SourceText(state.range(0));
   for (auto _ : state) {
-    EntryList aEntries;
-    const char16_t* cursor = text.data();
-    ParseEntries(cursor, text.data() + text.size() - 1, aEntries);
-    benchmark::DoNotOptimize(aEntries.data());
+    // The parse works in place: each run gets a fresh copy of the text.
+    state.PauseTiming();
+    TextBlock copy = text;
+    ParsedSource parsed;
+    state.ResumeTiming();
+    ParseSource(std::move(copy), parsed);
+    benchmark::DoNotOptimize(parsed.entries.entries.data());
     state.PauseTiming();  // releasing the list is not the parser's work
-    EntryList().swap(aEntries);
+    parsed = ParsedSource();
     SettleHeap();
     state.ResumeTiming();
   }
@@ -76,9 +79,9 @@ void BM_Sort(benchmark::State& state) {
     SettleHeap();
     state.ResumeTiming();
     SortEntries(aEntries);
-    benchmark::DoNotOptimize(aEntries.data());
+    benchmark::DoNotOptimize(aEntries.entries.data());
     state.PauseTiming();
-    EntryList().swap(aEntries);
+    aEntries = EntryList();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -33,7 +33,7 @@ std::string FormatDiagnostic(const Diagnostic& diagnostic) {
   return text;
 }
 
-std::string ShowKey(const std::string& key) {
+std::string ShowKey(std::string_view key) {
   size_t length = key.size();
   if (length > 0 && key[length - 1] == '\r')
     --length;

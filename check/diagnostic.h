@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class Severity { kError, kWarning, kNote };
@@ -23,7 +24,7 @@ std::string FormatDiagnostic(const Diagnostic& diagnostic);
 // An identifier as messages show it: without the carriage return that its
 // line's CR LF end leaves on it, backslash, control and non-ASCII bytes
 // written as \\, \r, \n, \t and \xHH.
-std::string ShowKey(const std::string& key);
+std::string ShowKey(std::string_view key);
 
 // "U+20AC".
 std::string ShowUnit(char16_t unit);

@@ -4,8 +4,8 @@
 
 #include <unordered_map>
 
-std::string FoldKey(const std::string& key) {
-  std::string folded = key;
+std::string FoldKey(std::string_view key) {
+  std::string folded(key);
   for (char& byte : folded)
     if (byte >= 'A' && byte <= 'Z')
       byte = static_cast<char>(byte + 0x20);
@@ -13,10 +13,10 @@ std::string FoldKey(const std::string& key) {
 }
 
 void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
-  std::unordered_map<std::string, size_t> exact;
+  std::unordered_map<std::string_view, size_t> exact;
   std::unordered_map<std::string, size_t> folded;
   for (size_t i = 0; i < source.entries.size(); ++i) {
-    const std::string& key = source.entries[i].key;
+    const std::string_view key = source.entries.Key(i);
     const SourcePosition& at = source.positions[i];
     size_t first = i;
     Diagnostic finding{source.name, at.line, at.column, Severity::kError, ""};
@@ -32,7 +32,7 @@ void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
       first = similar.first->second;
       finding.severity = Severity::kWarning;
       finding.message = "identifier '" + ShowKey(key) + "' differs from '" +
-                        ShowKey(source.entries[first].key) +
+                        ShowKey(source.entries.Key(first)) +
                         "' only in case; their order in the table is not defined";
     }
     out.push_back(finding);

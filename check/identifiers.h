@@ -11,4 +11,4 @@
 void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out);
 
 // The key with A..Z as a..z: equal for two keys exactly when key order holds them equal.
-std::string FoldKey(const std::string& key);
+std::string FoldKey(std::string_view key);

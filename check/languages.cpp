@@ -8,21 +8,21 @@
 
 namespace {
 
-std::string WithoutLineEnd(const std::string& key) {
+std::string WithoutLineEnd(std::string_view key) {
   if (!key.empty() && key.back() == '\r')
-    return key.substr(0, key.size() - 1);
-  return key;
+    key.remove_suffix(1);
+  return std::string(key);
 }
 
 // Identifier without its CR to the index of its first entry.
 std::unordered_map<std::string, size_t> FirstDefinitions(const CheckedSource& source) {
   std::unordered_map<std::string, size_t> first;
   for (size_t i = 0; i < source.entries.size(); ++i)
-    first.emplace(WithoutLineEnd(source.entries[i].key), i);
+    first.emplace(WithoutLineEnd(source.entries.Key(i)), i);
   return first;
 }
 
-bool IsFirst(const std::unordered_map<std::string, size_t>& first, const std::string& key,
+bool IsFirst(const std::unordered_map<std::string, size_t>& first, std::string_view key,
              size_t index) {
   return first.at(WithoutLineEnd(key)) == index;
 }
@@ -37,25 +37,25 @@ void CompareWithReference(const CheckedSource& reference, const CheckedSource& o
   size_t lineEndDifferences = 0;
   Diagnostic lineEnds{other.name, 0, 0, Severity::kError, ""};
   for (size_t i = 0; i < other.entries.size(); ++i) {
-    const Entry& entry = other.entries[i];
-    if (!IsFirst(inOther, entry.key, i))
+    const std::string_view key = other.entries.Key(i);
+    if (!IsFirst(inOther, key, i))
       continue;
     const SourcePosition& at = other.positions[i];
-    auto match = inReference.find(WithoutLineEnd(entry.key));
+    auto match = inReference.find(WithoutLineEnd(key));
     if (match == inReference.end()) {
       found.push_back(Diagnostic{
           other.name, at.line, at.column, Severity::kWarning,
-          "identifier '" + ShowKey(entry.key) + "' is not in the reference " + reference.name});
+          "identifier '" + ShowKey(key) + "' is not in the reference " + reference.name});
       continue;
     }
-    const Entry& theirs = reference.entries[match->second];
     const SourcePosition& there = reference.positions[match->second];
-    if (theirs.key != entry.key && lineEndDifferences++ == 0) {
+    if (reference.entries.Key(match->second) != key && lineEndDifferences++ == 0) {
       lineEnds.line = at.line;
       lineEnds.column = at.column;
     }
-    const std::vector<Placeholder> mine = FindPlaceholders(entry.value);
-    const std::vector<Placeholder> wanted = FindPlaceholders(theirs.value);
+    const std::vector<Placeholder> mine = FindPlaceholders(other.entries.Value(i));
+    const std::vector<Placeholder> wanted =
+        FindPlaceholders(reference.entries.Value(match->second));
     if (!SamePlaceholders(mine, wanted)) {
       found.push_back(
           Diagnostic{other.name, at.line + 1, 1, Severity::kError,
@@ -72,12 +72,12 @@ void CompareWithReference(const CheckedSource& reference, const CheckedSource& o
     found.push_back(lineEnds);
   }
   for (size_t i = 0; i < reference.entries.size(); ++i) {
-    const Entry& entry = reference.entries[i];
-    if (!IsFirst(inReference, entry.key, i) || inOther.count(WithoutLineEnd(entry.key)) > 0)
+    const std::string_view key = reference.entries.Key(i);
+    if (!IsFirst(inReference, key, i) || inOther.count(WithoutLineEnd(key)) > 0)
       continue;
     const SourcePosition& there = reference.positions[i];
     found.push_back(Diagnostic{other.name, other.end.line, other.end.column, Severity::kError,
-                               "missing identifier '" + ShowKey(entry.key) + "'"});
+                               "missing identifier '" + ShowKey(key) + "'"});
     found.push_back(
         Diagnostic{reference.name, there.line, there.column, Severity::kNote, "defined here"});
   }

@@ -15,7 +15,7 @@ bool IsDigit(char16_t unit) {
 }
 
 // Reads digits or one star at `at`; a star takes an argument of its own.
-void ReadCount(const std::u16string& value, size_t& at, std::string& kind) {
+void ReadCount(std::u16string_view value, size_t& at, std::string& kind) {
   if (at < value.size() && value[at] == u'*') {
     kind += '*';
     ++at;
@@ -29,7 +29,7 @@ void ReadCount(const std::u16string& value, size_t& at, std::string& kind) {
 const char* const kLengths[] = {"I64", "I32", "hh", "ll", "h", "l", "L",
                                 "j",   "z",   "t",  "q",  "w", "I"};
 
-size_t MatchLength(const std::u16string& value, size_t at) {
+size_t MatchLength(std::u16string_view value, size_t at) {
   for (const char* length : kLengths) {
     size_t n = std::strlen(length);
     if (at + n > value.size())
@@ -45,7 +45,7 @@ size_t MatchLength(const std::u16string& value, size_t at) {
 
 // The placeholder that starts with the percent sign at `start`, if one does;
 // `next` is then just after it.
-bool ReadPlaceholder(const std::u16string& value, size_t start, size_t& next, Placeholder& found) {
+bool ReadPlaceholder(std::u16string_view value, size_t start, size_t& next, Placeholder& found) {
   size_t at = start + 1;
   std::string kind;
   if (at < value.size() && value[at] == u'%') {
@@ -76,10 +76,10 @@ bool ReadPlaceholder(const std::u16string& value, size_t start, size_t& next, Pl
 
 }  // namespace
 
-std::vector<Placeholder> FindPlaceholders(const std::u16string& value) {
+std::vector<Placeholder> FindPlaceholders(std::u16string_view value) {
   std::vector<Placeholder> placeholders;
   size_t at = 0;
-  while ((at = value.find(u'%', at)) != std::u16string::npos) {
+  while ((at = value.find(u'%', at)) != std::u16string_view::npos) {
     Placeholder found;
     size_t next = at + 1;
     if (ReadPlaceholder(value, at, next, found))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Placeholder {
@@ -11,7 +12,7 @@ struct Placeholder {
 
 // The placeholders of `value` in order. A percent sign that starts no valid
 // conversion is plain text.
-std::vector<Placeholder> FindPlaceholders(const std::u16string& value);
+std::vector<Placeholder> FindPlaceholders(std::u16string_view value);
 
 // True when both lists take the same kinds in the same order.
 bool SamePlaceholders(const std::vector<Placeholder>& a, const std::vector<Placeholder>& b);

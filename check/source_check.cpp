@@ -1,132 +1,66 @@
-// CheckSource: hooks on the parser's walk that turn what it meets into
-// findings with positions, and the checks of the bytes around the text.
+// CheckSource: the parse's findings as diagnostics, and the checks of the
+// bytes around the text and of the lines after the end line.
 #include "check/source_check.h"
+
+#include <utility>
 
 #include "check/identifiers.h"
 #include "source/parse.h"
-#include "source/parse_walk.h"
 
 namespace {
 
-enum LineEnd { kNoLineEnd, kLf, kCrLf };
-
-const char* LineEndName(LineEnd end) {
-  return end == kCrLf ? "CR LF" : "LF";
+SourcePosition PositionOf(const TextPosition& at) {
+  return SourcePosition{at.line, at.column};
 }
 
-bool IsBlank(char16_t unit) {
-  return unit == u' ' || unit == u'\t';
+const char* LineEndName(char16_t unit) {
+  return unit == u'\r' ? "CR LF" : "LF";
 }
 
-// The place right after the last unit of the text.
-SourcePosition EndOfText(const char16_t* text, const char16_t* end) {
-  SourcePosition position{1, 1};
-  for (const char16_t* at = text; at != end; ++at) {
-    if (*at == u'\n') {
-      ++position.line;
-      position.column = 1;
-    } else {
-      ++position.column;
-    }
-  }
-  return position;
+std::string EscapeMessage(char16_t escape) {
+  if (escape > 0x20 && escape < 0x7F)
+    return std::string("unknown escape '\\") + static_cast<char>(escape) + "' is dropped";
+  return "unknown escape: the backslash and the " + ShowUnit(escape) + " after it are dropped";
 }
 
-struct CheckHooks {
-  const std::string& name;
-  CheckedSource& source;
-  DiagnosticList& out;
-  size_t line = 0;
-  const char16_t* lineStart = nullptr;
-  const char16_t* lineNext = nullptr;
-  LineEnd firstLineEnd = kNoLineEnd;
-  size_t firstLineEndLine = 0;
-  bool mixedReported = false;
-  bool valuePending = false;  // an identifier line waits for its value line
-  bool endMissing = false;
-
-  void Report(size_t column, Severity severity, const std::string& message) {
-    out.push_back(Diagnostic{name, line, column, severity, message});
+// The diagnostic for one finding of the parse.
+Diagnostic DiagnosticOf(const std::string& name, const Finding& finding) {
+  Diagnostic out{name, finding.at.line, finding.at.column, Severity::kWarning, ""};
+  switch (finding.kind) {
+    case FindingKind::kUnknownEscape:
+      out.message = EscapeMessage(finding.unit);
+      break;
+    case FindingKind::kBackslashAtLineEnd:
+      out.message = "backslash at the end of the line is dropped";
+      break;
+    case FindingKind::kWideIdentifierUnit:
+      out.severity = Severity::kError;
+      out.message =
+          "identifier character " + ShowUnit(finding.unit) + " is above U+00FF and becomes '?'";
+      break;
+    case FindingKind::kZeroUnit:
+      out.message = "zero character ends the line; the rest of it is ignored";
+      break;
+    case FindingKind::kTextBeforeMark:
+      out.message = "text before STR_ is dropped from the identifier";
+      break;
+    case FindingKind::kTrailingBlanks:
+      out.message = "trailing white space is part of the identifier";
+      break;
+    case FindingKind::kMixedLineEnds:
+      out.message = std::string("mixed line ends: ") + LineEndName(finding.unit) + " here, " +
+                    LineEndName(finding.unit == u'\r' ? u'\n' : u'\r') + " on line " +
+                    std::to_string(finding.otherLine);
+      break;
+    case FindingKind::kMissingValueLine:
+      out.message = "identifier has no value line";
+      break;
+    case FindingKind::kMissingEndLine:
+      out.message = "no end line ('$'): the list ends with the text";
+      break;
   }
-
-  // The line's content as the parser takes it: up to a zero unit or the line feed.
-  const char16_t* ContentEnd() const {
-    const char16_t* at = lineStart;
-    while (at != lineNext && *at != u'\n' && *at != 0)
-      ++at;
-    return at;
-  }
-
-  void CheckLineEnd() {
-    LineEnd lineEnd = kNoLineEnd;
-    if (lineNext != lineStart && lineNext[-1] == u'\n')
-      lineEnd = lineNext - lineStart >= 2 && lineNext[-2] == u'\r' ? kCrLf : kLf;
-    if (lineEnd == kNoLineEnd || mixedReported)
-      return;
-    if (firstLineEnd == kNoLineEnd) {
-      firstLineEnd = lineEnd;
-      firstLineEndLine = line;
-    } else if (lineEnd != firstLineEnd) {
-      mixedReported = true;
-      size_t column = static_cast<size_t>(lineNext - lineStart) - (lineEnd == kCrLf ? 1 : 0);
-      Report(column, Severity::kWarning,
-             std::string("mixed line ends: ") + LineEndName(lineEnd) + " here, " +
-                 LineEndName(firstLineEnd) + " on line " + std::to_string(firstLineEndLine));
-    }
-  }
-
-  void Line(const char16_t* start, const char16_t* next) {
-    ++line;
-    lineStart = start;
-    lineNext = next;
-    valuePending = false;
-    CheckLineEnd();
-    const char16_t* contentEnd = ContentEnd();
-    if (contentEnd != next && *contentEnd == 0)
-      Report(static_cast<size_t>(contentEnd - start) + 1, Severity::kWarning,
-             "zero character ends the line; the rest of it is ignored");
-  }
-
-  void IdentifierLine(size_t mark) {
-    source.positions.push_back(SourcePosition{line, mark + 1});
-    valuePending = true;
-    for (size_t i = 0; i < mark; ++i) {
-      if (!IsBlank(lineStart[i])) {
-        Report(1, Severity::kWarning, "text before STR_ is dropped from the identifier");
-        break;
-      }
-    }
-    const char16_t* identifier = lineStart + mark + kIdentifierMarkLength;
-    const char16_t* last = ContentEnd();
-    if (last != identifier && last[-1] == u'\r')
-      --last;
-    const char16_t* blanks = last;
-    while (blanks != identifier && IsBlank(blanks[-1]))
-      --blanks;
-    if (blanks != last)
-      Report(static_cast<size_t>(blanks - lineStart) + 1, Severity::kWarning,
-             "trailing white space is part of the identifier");
-  }
-
-  void WideIdentifierUnit(size_t index, char16_t unit) {
-    Report(index + 1, Severity::kError,
-           "identifier character " + ShowUnit(unit) + " is above U+00FF and becomes '?'");
-  }
-
-  void UnknownEscape(size_t index, const char16_t* escape, size_t length) {
-    std::string message;
-    if (length == 0)
-      message = "backslash at the end of the line is dropped";
-    else if (*escape > 0x20 && *escape < 0x7F)
-      message = std::string("unknown escape '\\") + static_cast<char>(*escape) + "' is dropped";
-    else
-      message =
-          "unknown escape: the backslash and the " + ShowUnit(*escape) + " after it are dropped";
-    Report(index + 1, Severity::kWarning, message);
-  }
-
-  void MissingEndLine() { endMissing = true; }
-};
+  return out;
+}
 
 void CheckHead(const std::string& name, size_t size, const std::string& head, DiagnosticList& out) {
   if (size < 2) {
@@ -151,7 +85,20 @@ void CheckHead(const std::string& name, size_t size, const std::string& head, Di
       "first two bytes " + shown + " are not the byte-order mark FF FE; they are skipped"});
 }
 
-// Identifier lines after the end line: the walk never reads them.
+// The place right after the last unit of the text, from the place `at` of `cursor` on.
+SourcePosition EndOfText(const char16_t* cursor, const char16_t* end, SourcePosition at) {
+  for (; cursor != end; ++cursor) {
+    if (*cursor == u'\n') {
+      ++at.line;
+      at.column = 1;
+    } else {
+      ++at.column;
+    }
+  }
+  return at;
+}
+
+// Identifier lines after the end line, on line `line`: the parse never reads them.
 void CheckAfterEndLine(const char16_t* cursor, const char16_t* end, size_t line,
                        const std::string& name, DiagnosticList& out) {
   std::u16string file_line;
@@ -176,35 +123,33 @@ void CheckAfterEndLine(const char16_t* cursor, const char16_t* end, size_t line,
 
 }  // namespace
 
-void CheckSource(const std::string& name, size_t size, const std::string& head,
-                 const std::vector<char16_t>& text, CheckedSource& source, DiagnosticList& out) {
+void CheckSource(const std::string& name, size_t size, const std::string& head, TextBlock text,
+                 CheckedSource& source, DiagnosticList& out) {
   source = CheckedSource();
   source.name = name;
   DiagnosticList found;
   CheckHead(name, size, head, found);
-  const char16_t* begin = text.data();
-  const char16_t* end = text.empty() ? begin : begin + text.size() - 1;
-  const SourcePosition endOfText = EndOfText(begin, end);
+
+  ParsedSource parsed;
+  ParseSource(std::move(text), parsed, ParseDetail::kCheck);
+  const char16_t* rest = parsed.entries.block.data() + parsed.restOffset;
+  const char16_t* end = parsed.entries.block.data() + parsed.textUnits;
+  const SourcePosition endOfText = EndOfText(rest, end, PositionOf(parsed.restAt));
   if (size > 2 && (size - 2) % 2 != 0)
     found.push_back(Diagnostic{name, endOfText.line, endOfText.column, Severity::kWarning,
                                "odd number of bytes: the last byte is ignored"});
-
-  CheckHooks hooks{name, source, found};
-  const char16_t* cursor = begin;
-  WalkEntries(cursor, end, source.entries, hooks);
-  if (hooks.valuePending) {
-    const SourcePosition& at = source.positions.back();
-    found.push_back(
-        Diagnostic{name, at.line, at.column, Severity::kWarning, "identifier has no value line"});
-  }
-  if (hooks.endMissing) {
-    source.end = endOfText;
-    found.push_back(Diagnostic{name, endOfText.line, endOfText.column, Severity::kWarning,
-                               "no end line ('$'): the list ends with the text"});
+  for (const Finding& finding : parsed.findings)
+    found.push_back(DiagnosticOf(name, finding));
+  if (parsed.endLineFound) {
+    source.end = SourcePosition{parsed.end.line, 1};
+    CheckAfterEndLine(rest, end, parsed.end.line, name, found);
   } else {
-    source.end = SourcePosition{hooks.line, 1};
-    CheckAfterEndLine(cursor, end, hooks.line, name, found);
+    source.end = endOfText;
   }
+  source.positions.reserve(parsed.positions.size());
+  for (const TextPosition& at : parsed.positions)
+    source.positions.push_back(PositionOf(at));
+  source.entries = std::move(parsed.entries);
   CheckIdentifiers(source, found);
   SortByPosition(found);
   out.insert(out.end(), found.begin(), found.end());

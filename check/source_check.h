@@ -1,4 +1,4 @@
-// The checks of one source string file, made on the walk that buildstrings
+// The checks of one source string file, made from the parse that buildstrings
 // itself makes, so both always agree on what the file holds.
 #pragma once
 
@@ -25,7 +25,7 @@ struct CheckedSource {
 
 // Checks the source file `name` of `size` bytes, whose first bytes (up to two)
 // are `head` and whose text, as LoadSourceFile gives it, is `text` (its units
-// and a zero unit). Fills `source` and appends the findings to `out` in order
-// of position.
-void CheckSource(const std::string& name, size_t size, const std::string& head,
-                 const std::vector<char16_t>& text, CheckedSource& source, DiagnosticList& out);
+// and a zero unit; the entries of `source` refer into it). Fills `source` and
+// appends the findings to `out` in order of position.
+void CheckSource(const std::string& name, size_t size, const std::string& head, TextBlock text,
+                 CheckedSource& source, DiagnosticList& out);

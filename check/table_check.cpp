@@ -15,11 +15,11 @@ std::string Difference(const EntryList& table, const EntryList& wanted,
     return "it has " + CountOf(table.size(), "entry", "entries") + ", " + sourceName + " gives " +
            std::to_string(wanted.size());
   for (size_t i = 0; i < table.size(); ++i) {
-    if (table[i].key != wanted[i].key)
-      return "entry " + std::to_string(i + 1) + " is '" + ShowKey(table[i].key) + "', " +
-             sourceName + " gives '" + ShowKey(wanted[i].key) + "'";
-    if (table[i].value != wanted[i].value)
-      return "the value of '" + ShowKey(table[i].key) + "' differs from " + sourceName + "'s";
+    if (table.Key(i) != wanted.Key(i))
+      return "entry " + std::to_string(i + 1) + " is '" + ShowKey(table.Key(i)) + "', " +
+             sourceName + " gives '" + ShowKey(wanted.Key(i)) + "'";
+    if (table.Value(i) != wanted.Value(i))
+      return "the value of '" + ShowKey(table.Key(i)) + "' differs from " + sourceName + "'s";
   }
   return "its layout differs from what buildstrings writes";
 }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/console_platform.h"
 
@@ -53,17 +56,39 @@ inline char UnitByte(char16_t unit) {
   return unit <= 0xFF ? static_cast<char>(unit) : '?';
 }
 
+// Writes each of the `count` units as its byte at `out` and tells whether a
+// line feed was among them; eight units at a time where the processor can.
+bool NarrowUnits(const char16_t* units, size_t count, char* out) {
+  size_t i = 0;
+  bool lineFeed = false;
+#if defined(__SSE2__)
+  const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i lineFeedUnit = _mm_set1_epi16(0x000A);
+  const __m128i question = _mm_set1_epi16('?');
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lineFeeds = zero;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const __m128i narrow = _mm_cmpeq_epi16(_mm_and_si128(v, highByte), zero);
+    const __m128i bytes = _mm_or_si128(_mm_and_si128(narrow, v), _mm_andnot_si128(narrow, question));
+    lineFeeds = _mm_or_si128(lineFeeds, _mm_cmpeq_epi16(v, lineFeedUnit));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(bytes, bytes));
+  }
+  lineFeed = _mm_movemask_epi8(lineFeeds) != 0;
+#endif
+  for (; i < count; ++i) {
+    out[i] = UnitByte(units[i]);
+    lineFeed |= units[i] == u'\n';
+  }
+  return lineFeed;
+}
+
 // The same for wide units, each as its byte. Only the unit U+000A gives a
-// line feed. The first pass converts the piece as if it held none, in one
-// simple loop; a piece that holds one is done again.
+// line feed. The first pass converts the piece as if it held none; a piece
+// that holds one is done again.
 void PutUnits(const char16_t* units, size_t count) {
   char* out = g_buffer + g_used;
-  unsigned lineFeeds = 0;
-  for (size_t i = 0; i < count; ++i) {
-    out[i] = UnitByte(units[i]);
-    lineFeeds |= units[i] == u'\n';
-  }
-  if (lineFeeds == 0) {
+  if (!NarrowUnits(units, count, out)) {
     g_used += count;
     return;
   }

@@ -3,6 +3,7 @@
 // language switch.
 #include "driver/buildstrings.h"
 
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -10,7 +11,6 @@
 #include "notify/language_switch.h"
 #include "source/parse.h"
 #include "source/source_file.h"
-#include "table/echo.h"
 #include "table/key_order.h"
 #include "table/string_table.h"
 
@@ -24,25 +24,29 @@ void PrintWithName(const char* before, const std::string& name, const char* afte
 
 }  // namespace
 
-void ProcessSourceFile(const std::string& name) {
+FileResult ProcessSourceFile(const std::string& name) {
   PrintWithName("Processing '", name, "'...\r\n");
-  std::vector<char16_t> text;
+  FileResult result;
+  TextBlock text;
   FILE* stream = OpenSourceFile(name);
   if (!stream || !LoadSourceFile(stream, text)) {
     PrintWithName("Could not open file '", name, "'\r\n");
-    return;
+    return result;
   }
-  EntryList aEntries;
-  const char16_t* pFileBuffer = text.data();
-  ParseEntries(pFileBuffer, text.data() + text.size() - 1, aEntries);
-  // The entries own their strings: the text is not needed any more, and its
-  // room serves the sort.
-  std::vector<char16_t>().swap(text);
-  SortEntries(aEntries);
-  EchoEntries(aEntries);
-  if (!WriteStringTable(name, aEntries))
+  // The text is the file's one block for its turn: the entries refer into it.
+  ParsedSource parsed;
+  ParseSource(std::move(text), parsed);
+  PrintFindings(parsed.findings);
+  SortEntries(parsed.entries);
+  result.entries = parsed.entries.size();
+  if (EchoAndWriteStringTable(name, parsed.entries)) {
+    result.outcome = FileOutcome::kConverted;
+  } else {
+    result.outcome = FileOutcome::kNotWritten;
     PrintWithName("Could not write file 'b", name, "'\r\n");
+  }
   ConsoleWrite("Done\r\n\r\n");
+  return result;
 }
 
 void ConvertSourceFiles() {

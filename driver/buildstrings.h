@@ -1,10 +1,23 @@
 // The batch: every source string file of the current directory to its table.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+// What became of one source file.
+enum class FileOutcome {
+  kConverted,   // its table was written
+  kNotOpened,   // it could not be opened or read: no table was written
+  kNotWritten,  // it was read and echoed, but its table could not be written
+};
+
+struct FileResult {
+  FileOutcome outcome = FileOutcome::kNotOpened;
+  size_t entries = 0;  // entries read from it (also when the table could not be written)
+};
+
 // One file's turn: load, parse, sort, echo, write, with its console lines.
-void ProcessSourceFile(const std::string& name);
+FileResult ProcessSourceFile(const std::string& name);
 
 // Lists the current directory's source string files and takes each through
 // its turn, in the order of the listing.

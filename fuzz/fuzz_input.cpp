@@ -22,26 +22,19 @@ void QuietConsole() {
   sink.clear();
 }
 
-std::vector<char16_t> LoadText(const uint8_t* data, size_t size) {
+TextBlock LoadText(const uint8_t* data, size_t size) {
   // A stream over a copy of the bytes goes through the same seeks and read
   // as a file on disk.
   std::vector<char> bytes(data, data + size);
   bytes.push_back(0);  // fmemopen wants a buffer, also for no bytes
   FILE* stream = fmemopen(bytes.data(), size, "rb");
   Check(stream != nullptr, "fmemopen");
-  std::vector<char16_t> text;
+  TextBlock text;
   Check(LoadSourceFile(stream, text), "LoadSourceFile failed on a readable stream");
   const size_t units = size >= 2 ? (size - 2) / 2 : 0;
   Check(text.size() == units + 1 && text[units] == 0, "text is its whole units and a zero unit");
   Check(units == 0 || std::memcmp(text.data(), data + 2, 2 * units) == 0,
         "text holds the bytes after the first two");
-  text.pop_back();
+  Check(text.capacity() == text.size(), "the block is exactly the text");
   return text;
-}
-
-std::unique_ptr<char16_t[]> ExactCopy(const std::vector<char16_t>& units, size_t count) {
-  std::unique_ptr<char16_t[]> copy(new char16_t[count]);
-  if (count > 0)
-    std::memcpy(copy.get(), units.data(), 2 * count);
-  return copy;
 }

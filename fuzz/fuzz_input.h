@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
+
+#include "table/entry.h"
 
 // Ends the run with `what` on standard error when `condition` is false, so
 // that libFuzzer keeps the input as a crash.
@@ -15,10 +15,7 @@ void Check(bool condition, const char* what);
 // of a run neither fill standard output nor grow without bound.
 void QuietConsole();
 
-// The text that LoadSourceFile reads from a file holding `data`: the whole
-// units after the first two bytes.
-std::vector<char16_t> LoadText(const uint8_t* data, size_t size);
-
-// A heap block of exactly `count` units holding `units`, so that the address
-// sanitizer sees a read of even one unit past the end.
-std::unique_ptr<char16_t[]> ExactCopy(const std::vector<char16_t>& units, size_t count);
+// The block that LoadSourceFile reads from a file holding `data`: the whole
+// units after the first two bytes and a zero unit, in a heap block of exactly
+// that size, so that the address sanitizer sees a read of even one unit past it.
+TextBlock LoadText(const uint8_t* data, size_t size);

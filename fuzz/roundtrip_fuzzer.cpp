@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fuzz_input.h"
 #include "source/parse.h"
@@ -22,13 +24,13 @@ uint32_t GetUint32(const unsigned char* at) {
   return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
-bool SameEntry(const Entry& a, const Entry& b) {
-  return a.key == b.key && a.value == b.value;
-}
-
-// A total order, to compare two lists as multisets.
-bool FullLess(const Entry& a, const Entry& b) {
-  return a.key != b.key ? a.key < b.key : a.value < b.value;
+// The entries as pairs in a total order, to compare two lists as multisets.
+std::vector<std::pair<std::string, std::u16string>> SortedPairs(const EntryList& list) {
+  std::vector<std::pair<std::string, std::u16string>> pairs;
+  for (size_t i = 0; i < list.size(); ++i)
+    pairs.emplace_back(list.Key(i), list.Value(i));
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
 }
 
 std::string TableOf(const EntryList& aEntries) {
@@ -55,9 +57,9 @@ void CheckLayout(const std::string& bytes, const EntryList& aEntries) {
   Check(GetUint32(table + 4) == n, "count");
   uint64_t keyBlock = 0;
   uint64_t valueBlock = 0;
-  for (const Entry& entry : aEntries) {
-    keyBlock += entry.key.size() + 1;
-    valueBlock += 2 * (entry.value.size() + 1);
+  for (size_t i = 0; i < aEntries.size(); ++i) {
+    keyBlock += aEntries.Key(i).size() + 1;
+    valueBlock += 2 * (aEntries.Value(i).size() + 1);
   }
   const uint64_t filler = keyBlock & 1;
   Check(bytes.size() == 8 + 8 * n + keyBlock + filler + valueBlock, "length as the formula gives");
@@ -67,15 +69,20 @@ void CheckLayout(const std::string& bytes, const EntryList& aEntries) {
   if (filler)
     Check(table[key + keyBlock] == 0xFF, "the filler byte is 0xFF");
   for (uint64_t i = 0; i < n; ++i) {
-    const Entry& entry = aEntries[i];
+    const std::string_view entryKey = aEntries.Key(i);
+    const std::u16string_view entryValue = aEntries.Value(i);
     Check(GetUint32(table + 8 + 8 * i) == key, "key offsets back to back, in order");
     Check(GetUint32(table + 12 + 8 * i) == value, "value offsets back to back, in order");
     Check(value % 2 == 0, "value offsets even");
-    Check(std::memcmp(table + key, entry.key.c_str(), entry.key.size() + 1) == 0, "key bytes");
-    Check(std::memcmp(table + value, entry.value.c_str(), 2 * (entry.value.size() + 1)) == 0,
+    Check(std::memcmp(table + key, entryKey.data(), entryKey.size()) == 0 &&
+              table[key + entryKey.size()] == 0,
+          "key bytes");
+    Check(std::memcmp(table + value, entryValue.data(), 2 * entryValue.size()) == 0 &&
+              table[value + 2 * entryValue.size()] == 0 &&
+              table[value + 2 * entryValue.size() + 1] == 0,
           "value units");
-    key += entry.key.size() + 1;
-    value += 2 * (entry.value.size() + 1);
+    key += entryKey.size() + 1;
+    value += 2 * (entryValue.size() + 1);
   }
   Check(value == bytes.size(), "the last value ends the file");
 }
@@ -84,22 +91,22 @@ void CheckLayout(const std::string& bytes, const EntryList& aEntries) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietConsole();
-  std::vector<char16_t> text = LoadText(data, size);
-  std::unique_ptr<char16_t[]> exact = ExactCopy(text, text.size());
-  const char16_t* cursor = exact.get();
-  EntryList parsed;
-  ParseEntries(cursor, exact.get() + text.size(), parsed);
+  ParsedSource parsed;
+  ParseSource(LoadText(data, size), parsed);
+  const EntryList& list = parsed.entries;
 
-  EntryList sorted = parsed;
+  EntryList sorted = list;
   SortEntries(sorted);
-  for (size_t i = 1; i < sorted.size(); ++i)
-    Check(!EntryLess()(sorted[i], sorted[i - 1]), "sorted into key order");
-  EntryList before = parsed;
-  EntryList after = sorted;
-  std::sort(before.begin(), before.end(), FullLess);
-  std::sort(after.begin(), after.end(), FullLess);
-  Check(std::equal(before.begin(), before.end(), after.begin(), after.end(), SameEntry),
-        "the sort keeps every entry");
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    const int order = CompareKeys(sorted.Key(i - 1), sorted.Key(i));
+    Check(order <= 0, "sorted into key order");
+    // Equal keys keep their file order: the strings of a parsed list stand
+    // in file order in the block.
+    if (order == 0)
+      Check(sorted.entries[i - 1].keyOffset < sorted.entries[i].keyOffset,
+            "equal keys in file order");
+  }
+  Check(SortedPairs(list) == SortedPairs(sorted), "the sort keeps every entry");
 
   const std::string bytes = TableOf(sorted);
   CheckLayout(bytes, sorted);
@@ -109,7 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EntryList read;
   std::string error;
   Check(ReadStringTable(copy.get(), bytes.size(), read, error), "the table reads back");
-  Check(std::equal(read.begin(), read.end(), sorted.begin(), sorted.end(), SameEntry),
-        "it reads back to exactly the sorted entries");
+  Check(SameEntries(read, sorted), "it reads back to exactly the sorted entries");
   return 0;
 }

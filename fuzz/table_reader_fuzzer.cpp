@@ -11,20 +11,6 @@
 #include "table/string_table.h"
 #include "table/table_reader.h"
 
-namespace {
-
-bool SameEntries(const EntryList& a, const EntryList& b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].key != b[i].key || a[i].value != b[i].value)
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<char[]> exact(new char[size]);
   if (size > 0)
@@ -41,10 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(&count, data + 4, 4);
   Check(entries.size() == count, "one entry per record");
   uint64_t stringBytes = 0;
-  for (const Entry& entry : entries) {
-    Check(entry.key.find('\0') == std::string::npos, "a key holds no zero byte");
-    Check(entry.value.find(u'\0') == std::u16string::npos, "a value holds no zero unit");
-    stringBytes += entry.key.size() + 1 + 2 * (entry.value.size() + 1);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string_view key = entries.Key(i);
+    const std::u16string_view value = entries.Value(i);
+    Check(key.find('\0') == std::string_view::npos, "a key holds no zero byte");
+    Check(value.find(u'\0') == std::u16string_view::npos, "a value holds no zero unit");
+    Check(key.data()[key.size()] == 0 && value.data()[value.size()] == 0,
+          "each string is followed by its terminator");
+    stringBytes += key.size() + 1 + 2 * (value.size() + 1);
   }
   Check(stringBytes <= size - 8 - 8 * uint64_t(count), "strings fit after the offset table");
 

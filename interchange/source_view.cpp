@@ -1,47 +1,54 @@
-// ViewSource: the parser's line reader, identifier mark and escapes, with
-// the raw extent of every line kept.
+// ViewSource: buildstrings' own parse of the text, with the raw extent of
+// every line beside it.
 #include "interchange/source_view.h"
 
 #include <cstring>
+#include <utility>
 
 #include "source/parse.h"
-#include "source/parse_walk.h"
 
 namespace {
 
-// The parse's findings are checkstrings' business; the view takes the text as it is.
-struct Silent {
-  void Line(const char16_t*, const char16_t*) {}
-  void IdentifierLine(size_t) {}
-  void WideIdentifierUnit(size_t, char16_t) {}
-  void UnknownEscape(size_t, const char16_t*, size_t) {}
-  void MissingEndLine() {}
-};
-
-// Reads the line at `cursor` into `content` (up to its first zero unit) and
-// notes its extent. False at the end of the text.
-bool TakeLine(SourceView& view, const char16_t*& cursor, const char16_t* end,
-              std::u16string& content) {
-  const char16_t* start = cursor;
-  if (!ReadLine(cursor, end, content))
-    return false;
-  SourceLine line;
-  line.start = static_cast<size_t>(start - view.text.data());
-  line.length = static_cast<size_t>(cursor - start);
-  if (line.length > 0 && cursor[-1] == u'\n') {
-    --line.length;
-    line.end = LineEnd::kLf;
-    if (line.length > 0 && cursor[-2] == u'\r') {
-      --line.length;
-      line.end = LineEnd::kCrLf;
+// Every line of the text with its line end; a text that ends with a line
+// feed has no empty line after it, as the parser sees it.
+void SplitLines(SourceView& view) {
+  const std::u16string& text = view.text;
+  for (size_t start = 0; start < text.size();) {
+    SourceLine line;
+    line.start = start;
+    size_t feed = text.find(u'\n', start);
+    if (feed == std::u16string::npos) {
+      line.length = text.size() - start;
+      start = text.size();
+    } else {
+      line.length = feed - start;
+      line.end = LineEnd::kLf;
+      if (line.length > 0 && text[feed - 1] == u'\r') {
+        --line.length;
+        line.end = LineEnd::kCrLf;
+      }
+      start = feed + 1;
     }
+    view.lines.push_back(line);
   }
-  // The line end's carriage return is no part of the content, unless a zero
-  // unit ended the content before it.
-  if (line.end == LineEnd::kCrLf && content.size() == line.length + 1)
-    content.pop_back();
-  view.lines.push_back(line);
-  return true;
+}
+
+bool HasZeroUnit(const SourceView& view, const SourceLine& line) {
+  return std::u16string_view(view.text.data() + line.start, line.length).find(u'\0') !=
+         std::u16string_view::npos;
+}
+
+// Whether the parse took the carriage return of the line's CR LF line end
+// into its content: the line has one, no zero unit ends the content before
+// it, and no backslash escapes it (`escapes`: value lines only).
+bool KeepsLineEndCr(const SourceView& view, const SourceLine& line, bool escapes) {
+  if (line.end != LineEnd::kCrLf || HasZeroUnit(view, line))
+    return false;
+  size_t backslashes = 0;
+  while (escapes && backslashes < line.length &&
+         view.text[line.start + line.length - 1 - backslashes] == u'\\')
+    ++backslashes;
+  return backslashes % 2 == 0;
 }
 
 }  // namespace
@@ -53,36 +60,43 @@ void ViewSource(std::string bytes, SourceView& view) {
   view.text.resize(textBytes / 2);
   if (!view.text.empty())
     std::memcpy(&view.text[0], view.bytes.data() + 2, view.text.size() * 2);
+  SplitLines(view);
 
-  Silent silent;
-  const char16_t* cursor = view.text.data();
-  const char16_t* end = cursor + view.text.size();
-  std::u16string content;
-  while (TakeLine(view, cursor, end, content)) {
-    const size_t index = view.lines.size() - 1;
-    if (!content.empty() && content[0] == u'$') {
-      view.lines[index].kind = LineKind::kEnd;
-      view.endLine = index;
-      break;
-    }
-    const size_t mark = FindIdentifierMark(content);
-    if (mark == std::u16string::npos)
-      continue;
-    view.lines[index].kind = LineKind::kIdentifier;
+  TextBlock block(view.text.size() + 1);
+  std::memcpy(block.data(), view.text.data(), view.text.size() * 2);
+  block[view.text.size()] = 0;
+  ParsedSource parsed;
+  ParseSource(std::move(block), parsed, ParseDetail::kCheck);
+
+  const EntryList& entries = parsed.entries;
+  view.definitions.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
     Definition definition;
-    definition.identifierLine = index;
-    definition.valueLine = std::string::npos;
-    definition.keyStart = mark + kIdentifierMarkLength;
-    SetKey(content, definition.keyStart, definition.key, silent);
-    if (TakeLine(view, cursor, end, definition.value)) {
-      definition.valueLine = view.lines.size() - 1;
-      view.lines[definition.valueLine].kind = LineKind::kValue;
-      UnescapeLine(definition.value, silent);
+    definition.identifierLine = parsed.positions[i].line - 1;
+    definition.keyStart = parsed.positions[i].column - 1 + kIdentifierMarkLength;
+    definition.key = entries.Key(i);
+    SourceLine& identifier = view.lines[definition.identifierLine];
+    identifier.kind = LineKind::kIdentifier;
+    if (KeepsLineEndCr(view, identifier, false) && !definition.key.empty())
+      definition.key.pop_back();
+    definition.valueLine = definition.identifierLine + 1;
+    if (definition.valueLine < view.lines.size()) {
+      SourceLine& value = view.lines[definition.valueLine];
+      value.kind = LineKind::kValue;
+      definition.value = entries.Value(i);
+      if (KeepsLineEndCr(view, value, true) && !definition.value.empty())
+        definition.value.pop_back();
+    } else {
+      definition.valueLine = std::string::npos;
     }
     view.definitions.push_back(std::move(definition));
   }
-  while (TakeLine(view, cursor, end, content))
-    view.lines.back().kind = LineKind::kUnread;
+  if (parsed.endLineFound) {
+    view.endLine = parsed.end.line - 1;
+    view.lines[view.endLine].kind = LineKind::kEnd;
+    for (size_t i = view.endLine + 1; i < view.lines.size(); ++i)
+      view.lines[i].kind = LineKind::kUnread;
+  }
 }
 
 std::u16string_view LineContent(const SourceView& view, size_t index) {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing need, when any is missing.
-#   scripts/setup-debian.sh          the native builds, their tests and the fuzz targets
-#                                    (the translation tools included)
+#   scripts/setup-debian.sh          the native builds, their tests (the translation
+#                                    tools included), the fuzz targets and the Debian package
 #   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, and
 #                                    the benchmark's tools
 set -e
@@ -10,8 +10,13 @@ packages="cmake make g++ libgtest-dev clang libclang-rt-14-dev"
 packages="$packages libgettextpo-dev libpugixml-dev gettext translate-toolkit libxml2-utils"
 if [ "${1:-}" = "--all" ]; then
   packages="$packages g++-mingw-w64-x86-64 wine wine64 fonts-wine"
-  packages="$packages libbenchmark-dev hyperfine time"
+  packages="$packages libbenchmark-dev hyperfine time python3"
 fi
+# The man pages, the Debian package and its proof (scripts/test-packages.sh),
+# git for scripts/release.sh; with --all also the Windows zip's proof.
+packages="$packages help2man dpkg-dev groff-base git"
+[ "${1:-}" = "--all" ] && packages="$packages unzip"
+
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing="$missing $package"

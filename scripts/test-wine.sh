@@ -26,8 +26,8 @@ if [ -n "$missing" ]; then
   exit 0
 fi
 
-cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+cmake --preset windows -B "$win_build"
 cmake --build "$win_build" -j "$jobs"
-cmake -S . -B "$wine_build" -DBUILDSTRINGS_WINDOWS_BUILD="$(cd "$win_build" && pwd)"
+cmake --preset wine -B "$wine_build" -DBUILDSTRINGS_WINDOWS_BUILD="$(cd "$win_build" && pwd)"
 cmake --build "$wine_build" -j "$jobs" --target wine_tests
 ctest --test-dir "$wine_build" -L wine --no-tests=error --output-on-failure

@@ -1,24 +1,30 @@
-// LoadSourceFile: one seek to learn the size, one read into one buffer.
+// LoadSourceFile: one seek to learn the size, one read into one block that
+// is not zero-filled; a short read leaves nothing behind.
 #include "source/source_file.h"
 
-#include "table/entry.h"  // the little-endian host check
+#include "source/text_memory.h"
 
 namespace {
 
-bool ReadText(FILE* stream, std::vector<char16_t>& text) {
+bool ReadText(FILE* stream, TextBlock& text) {
   if (std::fseek(stream, 0, SEEK_END) != 0)
     return false;
   long size = std::ftell(stream);
   if (size < 0)
     return false;
   size_t length = size >= 2 ? static_cast<size_t>(size) - 2 : 0;
-  text.assign(length / 2 + 1, 0);
-  if (length == 0)
-    return true;
-  if (std::fseek(stream, 2, SEEK_SET) != 0)
+  if (uint64_t(length) + 2 > kTextBlockByteLimit)
     return false;
-  if (std::fread(text.data(), 1, length, stream) != length)
-    return false;
+  text.resize(length / 2 + 1);
+  AdviseLargePages(text.data(), 2 * text.size());
+  if (length > 0) {
+    if (std::fseek(stream, 2, SEEK_SET) != 0)
+      return false;
+    // A file cut while it is read comes up short: the block then holds
+    // units that were never read, and the whole text is given up.
+    if (std::fread(text.data(), 1, length, stream) != length)
+      return false;
+  }
   // An odd last byte landed in the zero unit's place; it is not part of the text.
   text[length / 2] = 0;
   return true;
@@ -26,10 +32,10 @@ bool ReadText(FILE* stream, std::vector<char16_t>& text) {
 
 }  // namespace
 
-bool LoadSourceFile(FILE* stream, std::vector<char16_t>& text) {
+bool LoadSourceFile(FILE* stream, TextBlock& text) {
   bool ok = ReadText(stream, text);
   std::fclose(stream);
   if (!ok)
-    text.clear();
+    TextBlock().swap(text);
   return ok;
 }

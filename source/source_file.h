@@ -4,15 +4,18 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
+
+#include "table/entry.h"
 
 // Opens `name` for reading in binary mode, for regular files only: a directory,
 // FIFO, socket, device or dangling link gives nullptr, and nothing blocks.
 // Other programs stay free to read and write the file.
 FILE* OpenSourceFile(const std::string& name);
 
-// Reads the whole text of `stream` in one read and closes the stream. The
-// buffer receives the floor((size - 2) / 2) units after the first two bytes and
-// a zero unit after them; a file shorter than two bytes is an empty text.
-// False when the size cannot be had or the read fails or comes up short.
-bool LoadSourceFile(FILE* stream, std::vector<char16_t>& text);
+// Reads the whole text of `stream` with one read into a block that is not
+// zero-filled first, and closes the stream. The block receives the
+// floor((size - 2) / 2) units after the first two bytes and a zero unit after
+// them; a file shorter than two bytes is an empty text. False, with an empty
+// block, when the size cannot be had, the text would not fit in a block, or
+// the read fails or comes up short (a file cut while it is read).
+bool LoadSourceFile(FILE* stream, TextBlock& text);

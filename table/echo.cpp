@@ -4,13 +4,18 @@
 #include "console/console.h"
 #include "table/prefetch.h"
 
+void EchoEntry(const EntryList& list, const Entry& entry) {
+  const std::string_view key = list.Key(entry);
+  const std::u16string_view value = list.Value(entry);
+  ConsoleWrite(key.data(), key.size());
+  ConsoleWrite(" == '", 5);  // ASCII, the same bytes as wide text
+  ConsoleWriteWide(value.data(), value.size());
+  ConsoleWrite("'\r\n", 3);
+}
+
 void EchoEntries(const EntryList& aEntries) {
   for (size_t i = 0; i < aEntries.size(); ++i) {
-    PrefetchStrings(aEntries, i + kPrefetchAhead);
-    const Entry& entry = aEntries[i];
-    ConsoleWrite(entry.key);
-    ConsoleWrite(" == '", 5);  // ASCII, the same bytes as wide text
-    ConsoleWriteWide(entry.value);
-    ConsoleWrite("'\r\n", 3);
+    PrefetchEntry(aEntries, i + kPrefetchAhead);
+    EchoEntry(aEntries, aEntries.entries[i]);
   }
 }

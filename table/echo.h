@@ -3,5 +3,8 @@
 
 #include "table/entry.h"
 
-// Writes one line per entry, in list order: the key, " == '", the value and "'".
+// The echo line of one entry: the key, " == '", the value and "'".
+void EchoEntry(const EntryList& list, const Entry& entry);
+
+// Writes one echo line per entry, in list order.
 void EchoEntries(const EntryList& aEntries);

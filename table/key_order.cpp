@@ -1,15 +1,14 @@
 // Key order through a 256-entry fold table that maps A..Z to a..z and nothing
-// else. The sort works on small records that carry the first folded bytes of
-// each key, so that comparing two keys seldom leaves the records, and then
-// moves each entry once into its place.
+// else. The sort orders small records that carry the first folded bytes of
+// each key and the entry's index, so that comparing two keys seldom leaves
+// the records; ties go to the index, which keeps equal keys in list order.
 #include "table/key_order.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
-#include <limits>
-#include <vector>
+
+#include "table/prefetch.h"
 
 namespace {
 
@@ -22,38 +21,17 @@ std::array<unsigned char, 256> MakeFoldTable() {
 
 const std::array<unsigned char, 256> kFold = MakeFoldTable();
 
-// One entry as the sort sees it. Its folded key is cut into 64-bit words,
-// eight bytes each with the first one highest and zeros after the key's end;
-// comparing the words as numbers orders keys as their bytes do, and where all
-// words agree the shorter key comes first. The first words travel in the
-// record, so that most comparisons read nothing else; the words after them
-// stand in the key block from `offset` on.
-const uint32_t kRecordWords = 3;
+// One entry as the sort sees it. The first bytes of its folded key stand in
+// 64-bit words, eight bytes each with the first one highest and zeros after
+// the key's end: comparing the words as numbers orders keys as their bytes
+// do, since no key holds a zero byte.
+const size_t kHeadWords = 3;
+const size_t kHeadBytes = 8 * kHeadWords;
 
 struct SortRecord {
-  uint64_t head[kRecordWords];
-  uint32_t offset;
+  uint64_t head[kHeadWords];
   uint32_t length;
-  uint32_t index;  // the entry's place before the sort
-};
-
-// The same answer as EntryLess on the two entries.
-struct RecordLess {
-  const uint64_t* words;
-  bool operator()(const SortRecord& a, const SortRecord& b) const {
-    for (uint32_t w = 0; w < kRecordWords; ++w) {
-      if (a.head[w] != b.head[w])
-        return a.head[w] < b.head[w];
-    }
-    uint32_t common = (std::min(a.length, b.length) + 7) / 8;
-    for (uint32_t w = kRecordWords; w < common; ++w) {
-      uint64_t x = words[a.offset + w - kRecordWords];
-      uint64_t y = words[b.offset + w - kRecordWords];
-      if (x != y)
-        return x < y;
-    }
-    return a.length < b.length;
-  }
+  uint32_t index;  // the entry's place in the list
 };
 
 // The fold of eight bytes at once. Within each byte: `low` has the high bit
@@ -71,70 +49,82 @@ uint64_t FoldWord(uint64_t word) {
 
 // The folded word of the key's bytes from `at` on: up to eight of them, the
 // first one highest, zeros after the key's end.
-uint64_t FoldedWordAt(const std::string& key, size_t at) {
+uint64_t FoldedWordAt(std::string_view key, size_t at) {
   unsigned char piece[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   if (at < key.size())
     std::memcpy(piece, key.data() + at, std::min<size_t>(key.size() - at, 8));
-  uint64_t word = 0;
+  uint64_t word;
+#if defined(__GNUC__)
+  std::memcpy(&word, piece, 8);
+  word = __builtin_bswap64(word);
+#else
+  word = 0;
   for (unsigned char byte : piece)
     word = word << 8 | byte;
+#endif
   return FoldWord(word);
 }
 
-// Folds every key into its record and, past the record's words, into
-// `words`. False when the list or the key block is too long for the record's
-// 32-bit fields.
-bool MakeSortRecords(const EntryList& aEntries, std::vector<uint64_t>& words,
-                     std::vector<SortRecord>& records) {
-  const size_t limit = std::numeric_limits<uint32_t>::max();
-  if (aEntries.size() > limit)
-    return false;
-  size_t total = 0;
-  for (const Entry& entry : aEntries)
-    total += std::max<size_t>((entry.key.size() + 7) / 8, kRecordWords) - kRecordWords;
-  if (total > limit)
-    return false;
-  words.resize(total);
-  records.resize(aEntries.size());
-  size_t offset = 0;
-  for (size_t i = 0; i < aEntries.size(); ++i) {
-    const std::string& key = aEntries[i].key;
-    SortRecord& record = records[i];
-    record.offset = static_cast<uint32_t>(offset);
-    record.length = static_cast<uint32_t>(key.size());
-    record.index = static_cast<uint32_t>(i);
-    for (uint32_t w = 0; w < kRecordWords; ++w)
-      record.head[w] = FoldedWordAt(key, 8 * size_t(w));
-    for (size_t at = 8 * size_t(kRecordWords); at < key.size(); at += 8)
-      words[offset++] = FoldedWordAt(key, at);
-  }
-  return true;
+using RecordList = std::vector<SortRecord, UninitializedAllocator<SortRecord>>;
+
+// The first folded byte of a key, 0 for the empty key.
+size_t FirstFoldedByte(std::string_view key) {
+  return key.empty() ? 0 : kFold[static_cast<unsigned char>(key[0])];
 }
 
-// Puts the entry that came from place `from[j]` into place j for every j,
-// moving each entry once, along the cycles of the permutation.
-void PermuteEntries(EntryList& aEntries, std::vector<uint32_t>& from) {
-  for (size_t start = 0; start < from.size(); ++start) {
-    if (from[start] == start)
-      continue;
-    Entry held = std::move(aEntries[start]);
-    size_t place = start;
-    for (;;) {
-      size_t source = from[place];
-      from[place] = static_cast<uint32_t>(place);
-      if (source == start) {
-        aEntries[place] = std::move(held);
-        break;
-      }
-      aEntries[place] = std::move(aEntries[source]);
-      place = source;
+// The order of the records: by key, then by index.
+struct RecordLess {
+  const EntryList& list;
+  bool operator()(const SortRecord& a, const SortRecord& b) const {
+    for (size_t w = 0; w < kHeadWords; ++w) {
+      if (a.head[w] != b.head[w])
+        return a.head[w] < b.head[w];
     }
+    if (a.length > kHeadBytes && b.length > kHeadBytes) {
+      int order = CompareKeys(list.Key(a.index).substr(kHeadBytes),
+                              list.Key(b.index).substr(kHeadBytes));
+      if (order != 0)
+        return order < 0;
+    } else if (a.length != b.length) {
+      return a.length < b.length;
+    }
+    return a.index < b.index;
   }
+};
+
+// The records of the list's entries in key order.
+RecordList SortedRecords(const EntryList& aEntries) {
+  const size_t count = aEntries.size();
+  // The records go straight into buckets by the first folded byte of their
+  // key, which orders the buckets; each bucket is then sorted alone, small
+  // enough to stay in the cache.
+  std::vector<size_t> start(257, 0);
+  for (size_t i = 0; i < count; ++i) {
+    PrefetchKey(aEntries, i + kPrefetchAhead);
+    ++start[1 + FirstFoldedByte(aEntries.Key(i))];
+  }
+  for (size_t bucket = 1; bucket <= 256; ++bucket)
+    start[bucket] += start[bucket - 1];
+  std::vector<size_t> next(start.begin(), start.end() - 1);
+  RecordList records(count);  // every record is written below
+  for (size_t i = 0; i < count; ++i) {
+    PrefetchKey(aEntries, i + kPrefetchAhead);
+    const std::string_view key = aEntries.Key(i);
+    SortRecord& record = records[next[FirstFoldedByte(key)]++];
+    for (size_t w = 0; w < kHeadWords; ++w)
+      record.head[w] = FoldedWordAt(key, 8 * w);
+    record.length = static_cast<uint32_t>(key.size());
+    record.index = static_cast<uint32_t>(i);
+  }
+  for (size_t bucket = 0; bucket < 256; ++bucket)
+    std::sort(records.begin() + start[bucket], records.begin() + start[bucket + 1],
+              RecordLess{aEntries});
+  return records;
 }
 
 }  // namespace
 
-int CompareKeys(const std::string& a, const std::string& b) {
+int CompareKeys(std::string_view a, std::string_view b) {
   const unsigned char* pa = reinterpret_cast<const unsigned char*>(a.data());
   const unsigned char* pb = reinterpret_cast<const unsigned char*>(b.data());
   size_t common = std::min(a.size(), b.size());
@@ -148,23 +138,21 @@ int CompareKeys(const std::string& a, const std::string& b) {
 }
 
 bool EntryLess::operator()(const Entry& a, const Entry& b) const {
-  return CompareKeys(a.key, b.key) < 0;
+  return CompareKeys(list.Key(a), list.Key(b)) < 0;
+}
+
+std::vector<uint32_t> KeyOrder(const EntryList& aEntries) {
+  const RecordList records = SortedRecords(aEntries);
+  std::vector<uint32_t> order(records.size());
+  for (size_t j = 0; j < records.size(); ++j)
+    order[j] = records[j].index;
+  return order;
 }
 
 void SortEntries(EntryList& aEntries) {
-  std::vector<uint64_t> words;
-  std::vector<SortRecord> records;
-  if (!MakeSortRecords(aEntries, words, records)) {
-    std::sort(aEntries.begin(), aEntries.end(), EntryLess());
-    return;
-  }
-  // The records get the same comparisons as the entries would, so the
-  // order, that of equal keys included, is the one std::sort gives them.
-  std::sort(records.begin(), records.end(), RecordLess{words.data()});
-  std::vector<uint64_t>().swap(words);
-  std::vector<uint32_t> from(records.size());
+  const RecordList records = SortedRecords(aEntries);
+  std::vector<Entry> sorted(records.size());
   for (size_t j = 0; j < records.size(); ++j)
-    from[j] = records[j].index;
-  std::vector<SortRecord>().swap(records);
-  PermuteEntries(aEntries, from);
+    sorted[j] = aEntries.entries[records[j].index];
+  aEntries.entries.swap(sorted);
 }

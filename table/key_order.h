@@ -1,17 +1,25 @@
 // Key order: identifiers compared byte by byte with A..Z counted as a..z.
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "table/entry.h"
 
 // Negative, zero or positive as `a` comes before, equals or comes after `b` in key order.
-int CompareKeys(const std::string& a, const std::string& b);
+int CompareKeys(std::string_view a, std::string_view b);
 
-// True when the key of `a` comes strictly before the key of `b`.
+// True when the key of entry `a` comes strictly before the key of entry `b` of `list`.
 struct EntryLess {
+  const EntryList& list;
   bool operator()(const Entry& a, const Entry& b) const;
 };
 
-// Puts the list into key order, in place; equal keys end up side by side.
+// The indexes of the list's entries in key order; entries with equal keys
+// keep their order in the list. The entries are not touched.
+std::vector<uint32_t> KeyOrder(const EntryList& aEntries);
+
+// Puts the entries into key order, in place; equal keys keep their order.
+// The strings stay where they are in the block.
 void SortEntries(EntryList& aEntries);

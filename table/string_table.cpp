@@ -1,11 +1,13 @@
-// WriteStringTable: offsets from the string lengths, then one forward pass of
-// writes gathered in large blocks, into a temporary file that replaces the
-// target only when it is whole.
+// The table writer: every offset follows from the lengths, so one pass in
+// list order puts each entry's offset record, key and value into three small
+// buffers, each of which goes to its own place in the file when it is full.
+// The file is a temporary one that replaces the target only when it is whole.
 #include "table/string_table.h"
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
+#include "table/echo.h"
 #include "table/prefetch.h"
 #include "table/table_file.h"
 
@@ -13,8 +15,7 @@ namespace {
 
 const uint32_t kMagic = 0x4C4F4346;  // "FCOL" in the file
 const unsigned char kDummy = 0xFF;
-const size_t kStreamBufferSize = 1 << 18;
-const size_t kBlockSize = 1 << 18;
+const size_t kRegionBufferSize = 1 << 16;
 
 void PutUint32(unsigned char* at, uint32_t value) {
   at[0] = static_cast<unsigned char>(value);
@@ -23,124 +24,169 @@ void PutUint32(unsigned char* at, uint32_t value) {
   at[3] = static_cast<unsigned char>(value >> 24);
 }
 
-uint64_t KeyBlockSize(const EntryList& aEntries) {
-  uint64_t size = 0;
-  for (const Entry& entry : aEntries)
-    size += entry.key.size() + 1;
-  return size;
-}
-
-// The header and the offset table, ready to be written as one block.
-std::vector<unsigned char> MakeHead(const EntryList& aEntries, uint64_t keyBlockSize) {
-  size_t count = aEntries.size();
-  std::vector<unsigned char> head(8 + 8 * count);
-  PutUint32(&head[0], kMagic);
-  PutUint32(&head[4], static_cast<uint32_t>(count));
-  uint64_t keyOffset = head.size();
-  uint64_t valueOffset = keyOffset + keyBlockSize + (keyBlockSize & 1);
-  for (size_t i = 0; i < count; ++i) {
-    PutUint32(&head[8 + 8 * i], static_cast<uint32_t>(keyOffset));
-    PutUint32(&head[12 + 8 * i], static_cast<uint32_t>(valueOffset));
-    keyOffset += aEntries[i].key.size() + 1;
-    valueOffset += 2 * (aEntries[i].value.size() + 1);
-  }
-  return head;
-}
-
-// The table's bytes on their way to the stream (or, without one, to memory):
-// each string is put into a block with one copy, and the block goes out
-// whole, so the stream sees a few large writes instead of two per entry.
-struct BlockWriter {
-  FILE* out;
-  std::string* memory;
-  std::vector<unsigned char> block;
-  size_t used;
+// The sizes of the key block (with each key's zero byte) and of the value block.
+struct Layout {
+  uint64_t keys = 0;
+  uint64_t values = 0;
 };
 
-void Emit(BlockWriter& writer, const void* bytes, size_t length) {
-  if (writer.out)
-    std::fwrite(bytes, 1, length, writer.out);
-  else
-    writer.memory->append(static_cast<const char*>(bytes), length);
+Layout LayoutOf(const EntryList& aEntries) {
+  Layout layout;
+  for (const Entry& entry : aEntries.entries) {
+    layout.keys += uint64_t(entry.keyLength) + 1;
+    layout.values += 2 * (uint64_t(entry.valueLength) + 1);
+  }
+  return layout;
 }
 
-void FlushBlock(BlockWriter& writer) {
-  if (writer.used > 0)
-    Emit(writer, writer.block.data(), writer.used);
-  writer.used = 0;
+uint64_t TableSize(size_t count, const Layout& layout) {
+  return 8 + 8 * uint64_t(count) + layout.keys + (layout.keys & 1) + layout.values;
 }
 
-void PutBytes(BlockWriter& writer, const void* bytes, size_t length) {
-  if (length > writer.block.size() - writer.used) {
-    FlushBlock(writer);
-    if (length > writer.block.size()) {
-      Emit(writer, bytes, length);
+// Where the table's bytes go: a stream, placed by position from `base` on,
+// memory of the table's size, or nowhere (an echo without a table).
+struct TableSink {
+  FILE* out = nullptr;
+  long base = 0;
+  std::string* memory = nullptr;
+  bool failed = false;
+};
+
+void Place(TableSink& sink, uint64_t position, const void* bytes, size_t length) {
+  if (sink.memory) {
+    std::memcpy(&(*sink.memory)[size_t(position)], bytes, length);
+    return;
+  }
+  if (!sink.out || sink.failed)
+    return;
+  if (std::fseek(sink.out, sink.base + long(position), SEEK_SET) != 0 ||
+      std::fwrite(bytes, 1, length, sink.out) != length)
+    sink.failed = true;
+}
+
+// One part of the table (offset records, keys or values) on its way out: a
+// small buffer that goes to the part's next place in the file when full.
+struct Region {
+  unsigned char* buffer;
+  size_t used;
+  uint64_t position;  // in the table of the buffer's first byte
+};
+
+void Flush(TableSink& sink, Region& region) {
+  if (region.used > 0)
+    Place(sink, region.position, region.buffer, region.used);
+  region.position += region.used;
+  region.used = 0;
+}
+
+void Put(TableSink& sink, Region& region, const void* bytes, size_t length) {
+  if (length > kRegionBufferSize - region.used) {
+    Flush(sink, region);
+    if (length > kRegionBufferSize) {
+      Place(sink, region.position, bytes, length);
+      region.position += length;
       return;
     }
   }
-  std::memcpy(writer.block.data() + writer.used, bytes, length);
-  writer.used += length;
+  std::memcpy(region.buffer + region.used, bytes, length);
+  region.used += length;
 }
 
-// The whole table, in one forward pass. A small table gets a block of its own
-// size rather than a full one.
-void PutStringTable(BlockWriter& writer, const EntryList& aEntries) {
-  uint64_t keyBlockSize = KeyBlockSize(aEntries);
-  std::vector<unsigned char> head = MakeHead(aEntries, keyBlockSize);
-  Emit(writer, head.data(), head.size());
-  std::vector<unsigned char>().swap(head);
-  uint64_t rest = StringTableSize(aEntries) - 8 - 8 * uint64_t(aEntries.size());
-  writer.block.resize(size_t(rest < kBlockSize ? rest : kBlockSize));
-  // Each string goes out with its terminator in one piece.
-  for (size_t i = 0; i < aEntries.size(); ++i) {
-    PrefetchStrings(aEntries, i + kPrefetchAhead);
-    PutBytes(writer, aEntries[i].key.c_str(), aEntries[i].key.size() + 1);
+// The whole table in one pass over the entries, each string with its
+// terminator straight from the block; with `echo`, each entry's echo line too.
+void PutStringTable(TableSink& sink, const EntryList& aEntries, bool echo) {
+  const size_t count = aEntries.size();
+  const Layout layout = LayoutOf(aEntries);
+  std::unique_ptr<unsigned char[]> buffers(new unsigned char[3 * kRegionBufferSize]);
+  Region offsets{buffers.get(), 0, 0};
+  Region keys{buffers.get() + kRegionBufferSize, 0, 8 + 8 * uint64_t(count)};
+  Region values{buffers.get() + 2 * kRegionBufferSize, 0,
+                keys.position + layout.keys + (layout.keys & 1)};
+  unsigned char head[8];
+  PutUint32(head, kMagic);
+  PutUint32(head + 4, static_cast<uint32_t>(count));
+  Put(sink, offsets, head, sizeof head);
+  uint64_t keyOffset = keys.position;
+  uint64_t valueOffset = values.position;
+  const char* block = reinterpret_cast<const char*>(aEntries.block.data());
+  for (size_t i = 0; i < count; ++i) {
+    PrefetchEntry(aEntries, i + kPrefetchAhead);
+    const Entry& entry = aEntries.entries[i];
+    if (echo)
+      EchoEntry(aEntries, entry);
+    unsigned char record[8];
+    PutUint32(record, static_cast<uint32_t>(keyOffset));
+    PutUint32(record + 4, static_cast<uint32_t>(valueOffset));
+    Put(sink, offsets, record, sizeof record);
+    const size_t keyBytes = size_t(entry.keyLength) + 1;
+    const size_t valueBytes = 2 * (size_t(entry.valueLength) + 1);
+    Put(sink, keys, block + entry.keyOffset, keyBytes);
+    Put(sink, values, block + entry.valueOffset, valueBytes);
+    keyOffset += keyBytes;
+    valueOffset += valueBytes;
   }
-  if (keyBlockSize & 1)
-    PutBytes(writer, &kDummy, 1);
-  for (size_t i = 0; i < aEntries.size(); ++i) {
-    PrefetchStrings(aEntries, i + kPrefetchAhead);
-    PutBytes(writer, aEntries[i].value.c_str(), 2 * (aEntries[i].value.size() + 1));
+  if (layout.keys & 1)
+    Put(sink, keys, &kDummy, 1);
+  Flush(sink, offsets);
+  Flush(sink, keys);
+  Flush(sink, values);
+}
+
+// The table of `aEntries` as "b" + `sourceName`, echoing the entries on the
+// way when `echo` is set (also when no table can be written).
+bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bool echo) {
+  const std::string ptxtNewFileName = "b" + sourceName;
+  TableSink sink;
+  std::string tempName;
+  if (StringTableSize(aEntries) < kStringTableSizeLimit)
+    sink.out = CreateTableTemp(tempName);
+  if (!sink.out) {
+    if (echo)
+      EchoEntries(aEntries);
+    return false;
   }
-  FlushBlock(writer);
+  // The regions' buffers are the only buffering the table needs.
+  std::setvbuf(sink.out, nullptr, _IONBF, 0);
+  PutStringTable(sink, aEntries, echo);
+  bool closed = CloseTableTemp(sink.out);
+  if (!sink.failed && closed && ReplaceTable(tempName, ptxtNewFileName))
+    return true;
+  std::remove(tempName.c_str());
+  return false;
 }
 
 }  // namespace
 
 uint64_t StringTableSize(const EntryList& aEntries) {
-  uint64_t keys = KeyBlockSize(aEntries);
-  uint64_t values = 0;
-  for (const Entry& entry : aEntries)
-    values += 2 * (entry.value.size() + 1);
-  return 8 + 8 * uint64_t(aEntries.size()) + keys + (keys & 1) + values;
+  return TableSize(aEntries.size(), LayoutOf(aEntries));
 }
 
 bool WriteStringTableTo(FILE* out, const EntryList& aEntries) {
-  BlockWriter writer{out, nullptr, {}, 0};
-  PutStringTable(writer, aEntries);
-  return !std::ferror(out);
+  if (StringTableSize(aEntries) >= kStringTableSizeLimit)
+    return false;
+  TableSink sink;
+  sink.out = out;
+  sink.base = std::ftell(out);
+  if (sink.base < 0)
+    return false;
+  PutStringTable(sink, aEntries, false);
+  // Leave the stream at the table's end, as a forward pass would.
+  if (!sink.failed && std::fseek(out, sink.base + long(StringTableSize(aEntries)), SEEK_SET) != 0)
+    sink.failed = true;
+  return !sink.failed && !std::ferror(out);
 }
 
 void StringTableBytes(const EntryList& aEntries, std::string& bytes) {
-  bytes.clear();
-  bytes.reserve(size_t(StringTableSize(aEntries)));
-  BlockWriter writer{nullptr, &bytes, {}, 0};
-  PutStringTable(writer, aEntries);
+  bytes.assign(size_t(StringTableSize(aEntries)), '\0');
+  TableSink sink;
+  sink.memory = &bytes;
+  PutStringTable(sink, aEntries, false);
 }
 
 bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries) {
-  const std::string ptxtNewFileName = "b" + sourceName;
-  if (StringTableSize(aEntries) >= kStringTableSizeLimit)
-    return false;
-  std::string tempName;
-  FILE* out = CreateTableTemp(tempName);
-  if (!out)
-    return false;
-  std::setvbuf(out, nullptr, _IOFBF, kStreamBufferSize);
-  bool written = WriteStringTableTo(out, aEntries);
-  bool closed = CloseTableTemp(out);
-  if (written && closed && ReplaceTable(tempName, ptxtNewFileName))
-    return true;
-  std::remove(tempName.c_str());
-  return false;
+  return WriteTableFile(sourceName, aEntries, false);
+}
+
+bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries) {
+  return WriteTableFile(sourceName, aEntries, true);
 }

@@ -14,15 +14,21 @@ const uint64_t kStringTableSizeLimit = uint64_t(1) << 31;
 // Number of bytes of the table that holds `aEntries`.
 uint64_t StringTableSize(const EntryList& aEntries);
 
-// Writes the table's bytes to `out` in one forward pass, one write per string.
-// False when the stream reports an error.
+// Writes the table's bytes to `out`, from its current position on, through
+// small reused buffers placed by position. False when the stream reports an
+// error or the table would reach kStringTableSizeLimit.
 bool WriteStringTableTo(FILE* out, const EntryList& aEntries);
 
 // The same bytes in memory, for a caller that compares tables.
 void StringTableBytes(const EntryList& aEntries, std::string& bytes);
 
 // Writes "b" + `sourceName` in the current directory. The table goes to a
-// temporary file that replaces the target only once it is complete and
-// closed; on any failure the temporary file is removed, an older table stays
-// as it was, and the result is false.
+// temporary file that is put on disk and replaces the target only once it is
+// complete and closed; on any failure the temporary file is removed, an older
+// table stays as it was, and the result is false.
 bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries);
+
+// The same, echoing every entry on the console (as EchoEntries does) in the
+// one pass that writes the table. The echo is complete also when the table
+// cannot be written.
+bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries);

@@ -1,5 +1,6 @@
-// ReadStringTable: checks the header and every offset against the bytes
-// before it copies a string, so no input leads it outside them.
+// ReadStringTable: checks the header and every offset against the bytes,
+// so no input leads it outside them, and then keeps a copy of the bytes that
+// the entries refer into.
 #include "table/table_reader.h"
 
 #include <cstdint>
@@ -28,24 +29,22 @@ std::string OffsetProblem(const char* what, uint32_t offset, uint64_t headSize, 
   return "";
 }
 
-// The key at `offset`: the bytes up to the next zero byte, which must lie within the table.
-bool ReadKey(const unsigned char* table, size_t size, uint32_t offset, std::string& key) {
+// The length of the key at `offset`: the bytes up to the next zero byte,
+// which must lie within the table.
+bool KeyLength(const unsigned char* table, size_t size, uint32_t offset, uint32_t& length) {
   const void* end = std::memchr(table + offset, 0, size - offset);
   if (!end)
     return false;
-  key.assign(reinterpret_cast<const char*>(table) + offset,
-             static_cast<const unsigned char*>(end) - (table + offset));
+  length = static_cast<uint32_t>(static_cast<const unsigned char*>(end) - (table + offset));
   return true;
 }
 
-// The value at the even `offset`: the units up to the next zero unit, which
-// must lie whole within the table.
-bool ReadValue(const unsigned char* table, size_t size, uint32_t offset, std::u16string& value) {
+// The length in units of the value at the even `offset`: the units up to the
+// next zero unit, which must lie whole within the table.
+bool ValueLength(const unsigned char* table, size_t size, uint32_t offset, uint32_t& length) {
   for (size_t at = offset; at + 2 <= size; at += 2) {
     if (table[at] == 0 && table[at + 1] == 0) {
-      size_t units = (at - offset) / 2;
-      value.resize(units);
-      std::memcpy(&value[0], table + offset, 2 * units);
+      length = static_cast<uint32_t>((at - offset) / 2);
       return true;
     }
   }
@@ -54,14 +53,14 @@ bool ReadValue(const unsigned char* table, size_t size, uint32_t offset, std::u1
 
 bool Fail(std::string& error, const std::string& reason, EntryList& entries) {
   error = reason;
-  entries.clear();
+  entries = EntryList();
   return false;
 }
 
 }  // namespace
 
 bool ReadStringTable(const char* bytes, size_t size, EntryList& entries, std::string& error) {
-  entries.clear();
+  entries = EntryList();
   const unsigned char* table = reinterpret_cast<const unsigned char*>(bytes);
   if (size < 8)
     return Fail(error, "too short for a table header (" + std::to_string(size) + " bytes)",
@@ -78,16 +77,21 @@ bool ReadStringTable(const char* bytes, size_t size, EntryList& entries, std::st
   // all point at one long string from taking time and memory beyond measure.
   const uint64_t stringRoom = size - headSize;
   uint64_t stringBytes = 0;
-  entries.resize(count);
+  if (size >= kTextBlockByteLimit)
+    return Fail(error, "too large for a table (" + std::to_string(size) + " bytes)", entries);
+  std::vector<Entry> found(count);
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t keyOffset = GetUint32(table + 8 + 8 * i);
-    const uint32_t valueOffset = GetUint32(table + 12 + 8 * i);
+    Entry& entry = found[i];
+    entry.keyOffset = GetUint32(table + 8 + 8 * i);
+    entry.valueOffset = GetUint32(table + 12 + 8 * i);
+    const uint32_t keyOffset = entry.keyOffset;
+    const uint32_t valueOffset = entry.valueOffset;
     std::string reason = OffsetProblem("key", keyOffset, headSize, size);
     if (!reason.empty())
       return Fail(error, EntryError(i, reason), entries);
-    if (!ReadKey(table, size, keyOffset, entries[i].key))
+    if (!KeyLength(table, size, keyOffset, entry.keyLength))
       return Fail(error, EntryError(i, "key has no terminator"), entries);
-    stringBytes += entries[i].key.size() + 1;
+    stringBytes += uint64_t(entry.keyLength) + 1;
     if (stringBytes > stringRoom)
       return Fail(error, EntryError(i, "strings overlap"), entries);
     if (valueOffset & 1)
@@ -96,11 +100,17 @@ bool ReadStringTable(const char* bytes, size_t size, EntryList& entries, std::st
     reason = OffsetProblem("value", valueOffset, headSize, size);
     if (!reason.empty())
       return Fail(error, EntryError(i, reason), entries);
-    if (!ReadValue(table, size, valueOffset, entries[i].value))
+    if (!ValueLength(table, size, valueOffset, entry.valueLength))
       return Fail(error, EntryError(i, "value has no terminator"), entries);
-    stringBytes += 2 * (entries[i].value.size() + 1);
+    stringBytes += 2 * (uint64_t(entry.valueLength) + 1);
     if (stringBytes > stringRoom)
       return Fail(error, EntryError(i, "strings overlap"), entries);
   }
+  // The entries refer into a copy of the table's bytes, where every string
+  // already stands with its terminator.
+  entries.block.resize(size / 2 + 1);
+  entries.block.back() = 0;
+  std::memcpy(entries.block.data(), bytes, size);
+  entries.entries.swap(found);
   return true;
 }

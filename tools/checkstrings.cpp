@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/diagnostic.h"
@@ -130,7 +131,7 @@ bool ReadAllBytes(const std::string& name, std::string& bytes) {
 }
 
 // The text of a source file as buildstrings loads it.
-bool LoadText(const std::string& name, std::vector<char16_t>& text) {
+bool LoadText(const std::string& name, TextBlock& text) {
   FILE* stream = OpenSourceFile(name);
   return stream && LoadSourceFile(stream, text);
 }
@@ -158,12 +159,13 @@ std::string BaseName(const std::string& path) {
 
 // Checks the source `name`; false when it cannot be read.
 bool CheckSourceFile(const std::string& name, const std::string& bytes, CheckedFile& file) {
-  std::vector<char16_t> text;
+  TextBlock text;
   if (!LoadText(name, text))
     return false;
   file.name = name;
   file.isTable = false;
-  CheckSource(name, bytes.size(), bytes.substr(0, 2), text, file.source, file.diagnostics);
+  CheckSource(name, bytes.size(), bytes.substr(0, 2), std::move(text), file.source,
+              file.diagnostics);
   return true;
 }
 

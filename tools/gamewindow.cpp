@@ -9,8 +9,23 @@
 #include "table/string_table.h"
 #include "table/table_reader.h"
 #include "tools/game_window.h"
+#include "version.h"
 
 namespace {
+
+const char kHelp[] =
+    "Usage: gamewindow [options]\n"
+    "Stands in for the game: opens a window of the game's class and, for each\n"
+    "language message, loads bstrings.LANG from the current folder and prints\n"
+    "what it loaded. Runs until it is interrupted (Ctrl+C).\n"
+    "\n"
+    "Options:\n"
+    "  --hung     never take a message (for tests of a game that hangs)\n"
+    "  --help     show this help\n"
+    "  --version  show the version\n"
+    "\n"
+    "Exit status: 0 when the window was closed, 1 when it could not be opened,\n"
+    "2 for a usage error.\n";
 
 // Reads the whole file `name`; false with the reason in `error`.
 bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& error) {
@@ -82,8 +97,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--hung") == 0) {
       hung = true;  // for tests: a game that never takes its messages
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("gamewindow %s\n", kProjectVersion);
+      return 0;
     } else {
-      std::fputs("usage: gamewindow\n", stderr);
+      std::fprintf(stderr, "gamewindow: unknown option '%s'\nTry 'gamewindow --help'.\n", argv[i]);
       return 2;
     }
   }

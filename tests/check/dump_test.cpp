@@ -18,18 +18,18 @@ namespace {
 
 // What buildstrings makes of the dump: its entries, sorted, as table bytes.
 std::string RebuiltTable(const std::string& source) {
-  std::u16string text((source.size() - 2) / 2, u'\0');
-  for (size_t i = 0; i < text.size(); ++i)
+  TextBlock text((source.size() - 2) / 2 + 1, u'\0');
+  for (size_t i = 0; i + 1 < text.size(); ++i)
     text[i] = static_cast<char16_t>(static_cast<unsigned char>(source[2 + 2 * i]) |
                                     static_cast<unsigned char>(source[3 + 2 * i]) << 8);
-  EntryList entries;
-  const char16_t* cursor = text.data();
-  CapturedConsole console;
-  ParseEntries(cursor, text.data() + text.size(), entries);
-  EXPECT_EQ(console.Text(), "");  // no warnings: every escape is known, the end line is there
-  EXPECT_EQ(cursor, text.data() + text.size());
-  SortEntries(entries);
-  return TableBytes(entries);
+  ParsedSource parsed;
+  ParseSource(std::move(text), parsed);
+  // No warnings: every escape is known, the end line is there.
+  EXPECT_TRUE(parsed.findings.empty());
+  EXPECT_TRUE(parsed.endLineFound);
+  EXPECT_EQ(parsed.restOffset, parsed.textUnits);
+  SortEntries(parsed.entries);
+  return TableBytes(parsed.entries);
 }
 
 void ExpectRoundTrip(EntryList entries) {
@@ -58,16 +58,17 @@ TEST(DumpSourceTest, TrickyEntriesComeBack) {
 }
 
 TEST(DumpSourceTest, EqualKeysKeepTheirOrderThroughTheSort) {
-  // More than a handful of keys equal in key order: the sort is not stable,
-  // so the dump must put them where the sort brings them back.
+  // More than a handful of keys equal in key order, in an order that sorting
+  // alone would not give them: the dump keeps them where the table has them.
   EntryList entries;
   for (int i = 0; i < 60; ++i)
-    entries.push_back({i % 3 == 0   ? "KEY"
-                       : i % 3 == 1 ? "key"
-                                    : "Key",
-                       std::u16string(1, static_cast<char16_t>(u'A' + i))});
+    AddEntry(entries,
+             i % 3 == 0   ? "KEY"
+             : i % 3 == 1 ? "key"
+                          : "Key",
+             std::u16string(1, static_cast<char16_t>(u'z' - i)));
   for (int i = 0; i < 40; ++i)
-    entries.push_back({"k" + std::to_string(i % 4), u"v"s + static_cast<char16_t>(u'a' + i)});
+    AddEntry(entries, "k" + std::to_string(i % 4), u"v"s + static_cast<char16_t>(u'z' - i));
   ExpectRoundTrip(entries);
 }
 
@@ -76,12 +77,15 @@ TEST(DumpSourceTest, RandomTablesComeBack) {
   const char keyBytes[] = "aAbB_\r\t \\$%\x80\xE9\xFF";
   const char16_t valueUnits[] = u"aA\\\r\n$%\u20AC\xD800 STR_";
   for (int round = 0; round < 200; ++round) {
-    EntryList entries(random() % 40);
-    for (Entry& entry : entries) {
+    EntryList entries;
+    for (size_t count = random() % 40; count > 0; --count) {
+      std::string key;
+      std::u16string value;
       for (size_t n = random() % 6; n > 0; --n)
-        entry.key += keyBytes[random() % (sizeof keyBytes - 1)];
+        key += keyBytes[random() % (sizeof keyBytes - 1)];
       for (size_t n = random() % 8; n > 0; --n)
-        entry.value += valueUnits[random() % (sizeof valueUnits / 2 - 1)];
+        value += valueUnits[random() % (sizeof valueUnits / 2 - 1)];
+      AddEntry(entries, key, value);
     }
     ExpectRoundTrip(entries);
   }

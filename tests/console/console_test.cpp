@@ -22,6 +22,27 @@ TEST(ConsoleTest, WideUnitsBecomeTheirByteOrAQuestionMark) {
   EXPECT_EQ(out.Text(), Bytes({'A', 0xE9, 0xFF, '?', '?', '?', '\r', '\n', 0x00, '\r', 'z'}));
 }
 
+TEST(ConsoleTest, EveryUnitAtEveryPlaceOfAPiece) {
+  // The writer converts several units at once: a piece of each length up to
+  // 40 holds one telling unit at each place among plain ones. Only U+000A is
+  // a line feed; units whose low byte is 0A or whose high byte is set are not.
+  const char16_t telling[] = {u'\n', 0x010A, 0x0A0A, 0xFF0A, 0x0100, 0x00FF, 0x8000, 0x0000};
+  for (size_t length = 1; length <= 40; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      for (char16_t unit : telling) {
+        std::u16string piece(length, u'a');
+        piece[at] = unit;
+        std::string expected(at, 'a');
+        expected += unit == u'\n' ? "\r\n" : std::string(1, unit <= 0xFF ? char(unit) : '?');
+        expected += std::string(length - at - 1, 'a');
+        CapturedConsole out;
+        ConsoleWriteWide(piece);
+        ASSERT_EQ(out.Text(), expected) << "length " << length << ", unit " << int(unit) << " at " << at;
+      }
+    }
+  }
+}
+
 TEST(ConsoleTest, NothingIsLostWhereTheBufferFills) {
   CapturedConsole out;
   const std::string lineFeeds(200001, '\n');

@@ -1,7 +1,7 @@
 // End to end, the faults a folder or the machine can throw at a run: a disk
 // that fills up during a write, a run killed in the middle of a write, a
-// reader that goes away, files too short for any text, huge lines and files
-// without a line feed. Every run is bounded in time; console and table bytes
+// reader that goes away, a source cut and rewritten while it is read, files
+// too short for any text, huge lines and files without a line feed. Every run is bounded in time; console and table bytes
 // are compared exactly.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <set>
+#include <thread>
 
 #include "table/table_reader.h"
 #include "test_util.h"
@@ -240,8 +242,8 @@ TEST(FaultMatrixTest, ARunKilledInTheMiddleOfALargeWriteKeepsTheOlderTable) {
   std::string error;
   ASSERT_TRUE(ReadStringTable(table.data(), table.size(), entries, error)) << error;
   ASSERT_EQ(entries.size(), 24u);
-  EXPECT_EQ(entries[0].key, "KA");
-  EXPECT_TRUE(entries[23].value == value);
+  EXPECT_EQ(entries.Key(0), "KA");
+  EXPECT_TRUE(entries.Value(23) == value);
 }
 
 // `buildstrings | head -c 1`: the reader takes one byte and goes; the rest
@@ -334,6 +336,82 @@ TEST(FaultMatrixTest, FilesWithoutAnyLineFeed) {
   EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kEmptyTable);
   EXPECT_EQ(ReadFileBytes(dir.File("bstrings.ger")), kEmptyTable);
   EXPECT_EQ(ReadFileBytes(dir.File("bstrings.ita")), kSmallTable);
+}
+
+// Another program saves the source again and again while the tool runs: it
+// cuts the file to nothing and writes it anew, a large and a small version
+// by turns. Whatever the tool meets, it must end normally with either "Could
+// not open file" or a table that holds exactly what it echoed, made of the
+// bytes of the two versions and nothing else.
+TEST(FaultMatrixTest, ASourceCutAndRewrittenWhileItIsReadGivesACleanOutcome) {
+  ScratchDir dir;
+  auto version = [](char letter, int count) {
+    std::u16string text;
+    for (int i = 0; i < count; ++i) {
+      const std::string number = std::to_string(i);
+      text += u"STR_" + std::u16string(1, letter) + std::u16string(number.begin(), number.end()) +
+              u"\r\n" + std::u16string(40, static_cast<char16_t>(letter + 0x20)) + u"\r\n";
+    }
+    return SourceFileBytes(text + u"$\r\n");
+  };
+  const std::string versions[] = {version('A', 200000), version('B', 3000)};
+  const std::string path = dir.File("strings.eng");
+  WriteFileBytes(path, versions[0]);
+
+  std::atomic<bool> stop{false};
+  std::thread saver([&] {
+    for (size_t turn = 0; !stop; ++turn) {
+      const std::string& bytes = versions[turn % 2];
+      int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+      if (fd < 0)
+        continue;
+      for (size_t at = 0; at < bytes.size() && !stop;) {
+        ssize_t written = write(fd, bytes.data() + at, std::min<size_t>(bytes.size() - at, 1 << 16));
+        if (written <= 0)
+          break;
+        at += size_t(written);
+      }
+      close(fd);
+    }
+  });
+  int converted = 0;
+  int refused = 0;
+  for (int run = 0; run < 12; ++run) {
+    RunResult result = RunBounded(dir.path);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string start = Processing("strings.eng");
+    ASSERT_EQ(result.out.compare(0, start.size(), start), 0);
+    if (result.out == start + "Could not open file 'strings.eng'\r\r\n") {
+      ++refused;
+      continue;
+    }
+    ++converted;
+    const std::string table = ReadFileBytes(dir.File("bstrings.eng"));
+    EntryList entries;
+    std::string error;
+    ASSERT_TRUE(ReadStringTable(table.data(), table.size(), entries, error)) << error;
+    std::string echo;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      for (char byte : entries.Key(i))
+        ASSERT_TRUE(std::string("AB0123456789\r").find(byte) != std::string::npos) << run;
+      echo += std::string(entries.Key(i)) + " == '";
+      for (char16_t unit : entries.Value(i)) {
+        ASSERT_TRUE(unit == u'a' || unit == u'b' || unit == u'\r') << run;
+        echo += static_cast<char>(unit);
+      }
+      echo += "'\r\r\n";
+    }
+    // A version cut short has no end line.
+    const bool whole = result.out == start + echo + kDone;
+    EXPECT_TRUE(whole || result.out == start + kMissingEndLine + echo + kDone)
+        << "run " << run << ": the echo is not the table";
+  }
+  stop = true;
+  saver.join();
+  EXPECT_EQ(converted + refused, 12);
+  RecordProperty("converted", converted);
+  RecordProperty("refused", refused);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(LoadSourceFileTest, TakesTheWholeUnitsAfterTheFirstTwoBytes) {
     WriteFileBytes(dir.File("strings.eng"), c.bytes);
     FILE* stream = OpenSourceFile(dir.File("strings.eng"));
     ASSERT_NE(stream, nullptr);
-    std::vector<char16_t> text;
+    TextBlock text;
     ASSERT_TRUE(LoadSourceFile(stream, text));
     ASSERT_EQ(text.size(), c.text.size() + 1);
     EXPECT_EQ(std::u16string(text.data(), c.text.size()), c.text);
@@ -43,7 +43,7 @@ TEST(LoadSourceFileTest, AFailedReadIsReported) {
   // A stream opened for appending has a size but cannot be read.
   FILE* stream = std::fopen(dir.File("strings.eng").c_str(), "ab");
   ASSERT_NE(stream, nullptr);
-  std::vector<char16_t> text;
+  TextBlock text;
   EXPECT_FALSE(LoadSourceFile(stream, text));
   EXPECT_TRUE(text.empty());
 }

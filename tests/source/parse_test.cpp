@@ -1,4 +1,5 @@
-// The line reader, the escapes and the walk over identifier and value lines.
+// The line reader, the escapes and the parse over identifier and value lines
+// with its findings.
 #include "source/parse.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,27 @@ const std::string kMissingEndLine = "Missing end line - stopping at end of file\
 
 std::string UnknownEscape(const std::string& shown) {
   return "Unknown escape character '" + shown + "' - ignoring\r\r\n.";
+}
+
+// The block that LoadSourceFile gives for `text`: its units and a zero unit.
+TextBlock BlockOf(const std::u16string& text) {
+  TextBlock block(text.begin(), text.end());
+  block.push_back(0);
+  return block;
+}
+
+// Parses `text` and prints the findings as buildstrings does.
+ParsedSource Parse(const std::u16string& text, ParseDetail detail = ParseDetail::kConvert) {
+  ParsedSource parsed;
+  ParseSource(BlockOf(text), parsed, detail);
+  PrintFindings(parsed.findings);
+  return parsed;
+}
+
+// The text that the parse left unread.
+std::u16string Rest(const ParsedSource& parsed) {
+  const char16_t* block = parsed.entries.block.data();
+  return std::u16string(block + parsed.restOffset, block + parsed.textUnits);
 }
 
 TEST(ReadLineTest, TakesEachLineUpToItsLineFeedAndNeverPastTheEnd) {
@@ -92,7 +114,7 @@ struct ParseCase {
   std::u16string rest;  // the text after the cursor when parsing has returned
 };
 
-TEST(ParseEntriesTest, Cases) {
+TEST(ParseSourceTest, Cases) {
   const ParseCase cases[] = {
       {"menu texts with CR LF line ends",
        u"; Menu texts\r\nSTR_MENU_START\r\nStart\r\n\r\n(menu) STR_QUIT\r\nQuit?\\nReally\r\n"
@@ -146,27 +168,24 @@ TEST(ParseEntriesTest, Cases) {
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CapturedConsole out;
-    EntryList aEntries;
-    const char16_t* cursor = c.text.data();
-    const char16_t* end = c.text.data() + c.text.size();
-    ParseEntries(cursor, end, aEntries);
-    EXPECT_EQ(aEntries, c.entries);
-    EXPECT_EQ(out.Text(), c.console);
-    EXPECT_EQ(std::u16string(cursor, end), c.rest);
+    for (ParseDetail detail : {ParseDetail::kConvert, ParseDetail::kCheck}) {
+      CapturedConsole out;
+      const ParsedSource parsed = Parse(c.text, detail);
+      EXPECT_EQ(parsed.entries, c.entries);
+      EXPECT_EQ(out.Text(), c.console);
+      EXPECT_EQ(Rest(parsed), c.rest);
+    }
   }
 }
 
-TEST(ParseEntriesTest, LongLinesAndIdentifiersAreTakenWhole) {
+TEST(ParseSourceTest, LongLinesAndIdentifiersAreTakenWhole) {
   const std::u16string identifier(100000, u'K');
   const std::u16string value(300000, u'v');
   const std::u16string text = u"STR_" + identifier + u"\r\n" + value + u"\r\n$\r\n";
-  EntryList aEntries;
-  const char16_t* cursor = text.data();
-  ParseEntries(cursor, text.data() + text.size(), aEntries);
-  ASSERT_EQ(aEntries.size(), 1u);
-  EXPECT_EQ(aEntries[0].key, std::string(100000, 'K') + "\r");
-  EXPECT_EQ(aEntries[0].value, value + u"\r");
+  const ParsedSource parsed = Parse(text);
+  ASSERT_EQ(parsed.entries.size(), 1u);
+  EXPECT_EQ(parsed.entries.Key(0), std::string(100000, 'K') + "\r");
+  EXPECT_EQ(parsed.entries.Value(0), value + u"\r");
 }
 
 }  // namespace

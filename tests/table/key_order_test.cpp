@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "entry_printing.h"
 
@@ -27,10 +30,13 @@ TEST(KeyOrderTest, PairsInOrder) {
       {"E\xFF", "e\xFF" "a"},
   };
   for (const auto& pair : ordered) {
-    Entry a{pair.first, u""};
-    Entry b{pair.second, u""};
-    EXPECT_TRUE(EntryLess()(a, b)) << pair.first << " < " << pair.second;
-    EXPECT_FALSE(EntryLess()(b, a)) << pair.second << " < " << pair.first;
+    const EntryList list = {{pair.first, u""}, {pair.second, u""}};
+    const Entry& a = list.entries[0];
+    const Entry& b = list.entries[1];
+    EXPECT_TRUE(EntryLess{list}(a, b)) << pair.first << " < " << pair.second;
+    EXPECT_FALSE(EntryLess{list}(b, a)) << pair.second << " < " << pair.first;
+    EXPECT_LT(CompareKeys(pair.first, pair.second), 0);
+    EXPECT_GT(CompareKeys(pair.second, pair.first), 0);
   }
 }
 
@@ -38,10 +44,10 @@ TEST(KeyOrderTest, KeysThatDifferOnlyInTheCaseOfAToZAreEqual) {
   const std::pair<std::string, std::string> equal[] = {
       {"MENU", "menu"}, {"abc_XYZ\r", "ABC_xyz\r"}, {"", ""}, {"\xC9", "\xC9"}};
   for (const auto& pair : equal) {
-    Entry a{pair.first, u"1"};
-    Entry b{pair.second, u"2"};
-    EXPECT_FALSE(EntryLess()(a, b));
-    EXPECT_FALSE(EntryLess()(b, a));
+    const EntryList list = {{pair.first, u"1"}, {pair.second, u"2"}};
+    EXPECT_FALSE(EntryLess{list}(list.entries[0], list.entries[1]));
+    EXPECT_FALSE(EntryLess{list}(list.entries[1], list.entries[0]));
+    EXPECT_EQ(CompareKeys(pair.first, pair.second), 0);
   }
 }
 
@@ -58,6 +64,18 @@ TEST(SortEntriesTest, PutsTheListIntoKeyOrder) {
   EntryList empty;
   SortEntries(empty);
   EXPECT_TRUE(empty.empty());
+
+  // The same identifier twice and identifiers equal but for case keep
+  // their order in the list.
+  EntryList equal = {{"b", u"1"}, {"MENU", u"2"}, {"a", u"3"}, {"menu", u"4"}, {"MENU", u"5"},
+                     {"Menu", u"6"}};
+  SortEntries(equal);
+  EXPECT_EQ(equal, (EntryList{{"a", u"3"},
+                              {"b", u"1"},
+                              {"MENU", u"2"},
+                              {"menu", u"4"},
+                              {"MENU", u"5"},
+                              {"Menu", u"6"}}));
 }
 
 // The fold of a key, for the reference order below.
@@ -78,25 +96,25 @@ TEST(SortEntriesTest, KeepsEveryEntryAndMatchesAReferenceOrder) {
     std::string key(random() % 6, ' ');
     for (char& c : key)
       c = alphabet[random() % sizeof alphabet];
-    aEntries.push_back({key, std::u16string(1, static_cast<char16_t>(u'A' + i % 26))});
+    AddEntry(aEntries, key, std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
   }
   EntryList sorted = aEntries;
   SortEntries(sorted);
 
   // Same entries, keys and values kept together.
-  auto byKeyAndValue = [](const Entry& a, const Entry& b) {
-    return a.key != b.key ? a.key < b.key : a.value < b.value;
+  auto pairsOf = [](const EntryList& list) {
+    std::vector<std::pair<std::string, std::u16string>> pairs;
+    for (size_t i = 0; i < list.size(); ++i)
+      pairs.emplace_back(list.Key(i), list.Value(i));
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
   };
-  EntryList a = aEntries;
-  EntryList b = sorted;
-  std::sort(a.begin(), a.end(), byKeyAndValue);
-  std::sort(b.begin(), b.end(), byKeyAndValue);
-  EXPECT_EQ(a, b);
+  EXPECT_EQ(pairsOf(aEntries), pairsOf(sorted));
 
   // Order: folded keys compared as unsigned bytes.
   for (size_t i = 1; i < sorted.size(); ++i) {
-    std::string earlier = Folded(sorted[i - 1].key);
-    std::string later = Folded(sorted[i].key);
+    std::string earlier = Folded(std::string(sorted.Key(i - 1)));
+    std::string later = Folded(std::string(sorted.Key(i)));
     EXPECT_FALSE(std::lexicographical_compare(
         later.begin(), later.end(), earlier.begin(), earlier.end(),
         [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); }))
@@ -104,10 +122,10 @@ TEST(SortEntriesTest, KeepsEveryEntryAndMatchesAReferenceOrder) {
   }
 }
 
-TEST(SortEntriesTest, GivesTheOrderOfAPlainSortAlsoForLongAndEqualKeys) {
-  // Keys up to 40 bytes with long shared beginnings, many equal or equal but
-  // for case: the order, that of equal keys included, is the one std::sort
-  // gives with EntryLess.
+TEST(SortEntriesTest, IsStableAlsoForLongAndEqualKeys) {
+  // Keys up to 48 bytes with long shared beginnings, many equal or equal but
+  // for case: the order is the one std::stable_sort gives with EntryLess, so
+  // equal keys keep their order in the list.
   std::mt19937 random(1220);
   const std::string stems[] = {"", "MENU_", "ACHIEVEMENT_CONFIRM_0000", "achievement_confirm_0000",
                                "ACHIEVEMENT_CONFIRM_0000_LONGER_THAN_THREE_WORDS"};
@@ -118,10 +136,11 @@ TEST(SortEntriesTest, GivesTheOrderOfAPlainSortAlsoForLongAndEqualKeys) {
     key.resize(random() % (key.size() + 1));
     for (size_t n = random() % 4; n > 0; --n)
       key += tails[random() % sizeof tails];
-    aEntries.push_back({key, std::u16string(1, static_cast<char16_t>(i))});
+    AddEntry(aEntries, key, std::u16string(1, static_cast<char16_t>(i + 1)));
   }
   EntryList expected = aEntries;
-  std::sort(expected.begin(), expected.end(), EntryLess());
+  std::stable_sort(expected.entries.begin(), expected.entries.end(), EntryLess{expected});
+  EXPECT_EQ(KeyOrder(aEntries).size(), aEntries.size());
   SortEntries(aEntries);
   EXPECT_EQ(aEntries, expected);
 }

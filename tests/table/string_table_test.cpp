@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console_capture.h"
 #include "entry_printing.h"
+#include "table/echo.h"
 #include "table/table_reader.h"
 #include "table_bytes.h"
 #include "test_util.h"
@@ -64,9 +66,11 @@ TEST(WriteStringTableToTest, AFailingStreamIsReported) {
 
 TEST(WriteStringTableToTest, ManyEntriesAndAStringLargerThanAWriteBlockComeOutWhole) {
   EntryList aEntries;
-  for (int i = 0; i < 30000; ++i)
-    aEntries.push_back({"KEY_" + std::to_string(i), u"Value " + std::u16string(i % 50, u'\xE9')});
-  aEntries.insert(aEntries.begin() + 12345, Entry{std::string(300000, 'K'), std::u16string(200000, u'\u20AC')});
+  for (int i = 0; i < 30000; ++i) {
+    if (i == 12345)
+      AddEntry(aEntries, std::string(300000, 'K'), std::u16string(200000, u'\u20AC'));
+    AddEntry(aEntries, "KEY_" + std::to_string(i), u"Value " + std::u16string(i % 50, u'\xE9'));
+  }
   std::string bytes = TableBytes(aEntries);
   EXPECT_EQ(bytes.size(), StringTableSize(aEntries));
   std::string memory;
@@ -101,6 +105,33 @@ TEST_F(WriteStringTableTest, ADirectoryOfThatNameStaysAndNothingIsLeftBehind) {
   EXPECT_TRUE(ListDir("bstrings.eng").empty());
 }
 
+TEST_F(WriteStringTableTest, TheEchoInTheWritingPassIsTheEchoOfTheList) {
+  // Enough entries for every buffer of the pass to fill several times.
+  EntryList aEntries;
+  for (int i = 0; i < 20000; ++i)
+    AddEntry(aEntries, "K" + std::to_string(i * 7919 % 20000),
+             u"v\n" + std::u16string(i % 30, u'\u20AC'));
+  std::string echo;
+  {
+    CapturedConsole out;
+    EchoEntries(aEntries);
+    echo = out.Text();
+  }
+  {
+    CapturedConsole out;
+    EXPECT_TRUE(EchoAndWriteStringTable("strings.eng", aEntries));
+    EXPECT_TRUE(out.Text() == echo);
+  }
+  EXPECT_TRUE(ReadFileBytes("bstrings.eng") == TableBytes(aEntries));
+  // Without a table to write, the echo is the same.
+  ASSERT_EQ(std::remove("bstrings.eng"), 0);
+  ASSERT_EQ(mkdir("bstrings.eng", 0755), 0);
+  CapturedConsole out;
+  EXPECT_FALSE(EchoAndWriteStringTable("strings.eng", aEntries));
+  EXPECT_TRUE(out.Text() == echo);
+  EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
+}
+
 TEST_F(WriteStringTableTest, AReadOnlyTableStaysAsItWas) {
   if (geteuid() == 0)
     GTEST_SKIP() << "root may write read-only files";
@@ -112,10 +143,11 @@ TEST_F(WriteStringTableTest, AReadOnlyTableStaysAsItWas) {
 }
 
 TEST_F(WriteStringTableTest, ATableOfTwoGibibytesIsRefusedBeforeAnythingIsWritten) {
-  // 8 + 8 + 2 + 2 * (2^30 - 8) bytes: 2^31 + 2, past the reach of 32-bit offsets.
-  EntryList huge(1);
-  huge[0].key = "A";
-  huge[0].value.resize((size_t(1) << 30) - 9, u'x');
+  // 8 + 8 + 2 + 2 * (2^30 - 8) bytes: 2^31 + 2, past the reach of 32-bit
+  // offsets. The block is never touched, so it takes no memory.
+  EntryList huge;
+  huge.block.resize(size_t(1) << 30);
+  huge.entries.push_back(Entry{0, 1, 4, (uint32_t(1) << 30) - 9});
   ASSERT_GE(StringTableSize(huge), kStringTableSizeLimit);
   EXPECT_FALSE(WriteStringTable("strings.eng", huge));
   EXPECT_TRUE(ListDir(".").empty());
@@ -131,7 +163,7 @@ TEST_F(WriteStringTableTest, AFullDiskKeepsTheOlderTable) {
   FillUpDisk("filler");
   EntryList many;
   for (int i = 0; i < 500; ++i)
-    many.push_back({"KEY_" + std::to_string(i), std::u16string(40, u'v')});
+    AddEntry(many, "KEY_" + std::to_string(i), std::u16string(40, u'v'));
   EXPECT_FALSE(WriteStringTable("strings.eng", many));
   EXPECT_EQ(ReadFileBytes("bstrings.eng"), "old table");
   EXPECT_EQ(ListDir("."), (std::vector<std::string>{"bstrings.eng", "filler"}));

@@ -33,14 +33,15 @@ ReadResult Read(const std::string& bytes) {
 }
 
 EntryList RandomEntries(std::mt19937& random, int count) {
-  EntryList aEntries(count);
-  for (Entry& entry : aEntries) {
-    entry.key.resize(random() % 12);
-    for (char& byte : entry.key)
+  EntryList aEntries;
+  for (int i = 0; i < count; ++i) {
+    std::string key(random() % 12, ' ');
+    for (char& byte : key)
       byte = static_cast<char>(1 + random() % 255);
-    entry.value.resize(random() % 20);
-    for (char16_t& unit : entry.value)
+    std::u16string value(random() % 20, u' ');
+    for (char16_t& unit : value)
       unit = static_cast<char16_t>(1 + random() % 0xFFFF);
+    AddEntry(aEntries, key, value);
   }
   return aEntries;
 }
@@ -153,8 +154,8 @@ TEST(ReadStringTableTest, AnyBytesAreSafe) {
     ReadResult result = Read(bytes);
     EXPECT_EQ(result.ok, result.error.empty());
     size_t stringBytes = 0;
-    for (const Entry& entry : result.entries)
-      stringBytes += entry.key.size() + 1 + 2 * (entry.value.size() + 1);
+    for (size_t i = 0; i < result.entries.size(); ++i)
+      stringBytes += result.entries.Key(i).size() + 1 + 2 * (result.entries.Value(i).size() + 1);
     EXPECT_LE(stringBytes, bytes.size());
   }
 }

@@ -6,6 +6,7 @@
 #include "e2e_fixtures.h"
 #include "test_util.h"
 #include "tools/game_process.h"
+#include "version.h"
 
 namespace {
 
@@ -127,6 +128,41 @@ TEST(GameWindowTest, OneWindowOfTheClassAndAStaleSocketIsTakenOver) {
   EXPECT_EQ(game.out, kGameReadyLine + "Ignored message 1 (word parameter 0, long parameter 0)\n" +
                           kGameClosedLine);
   EXPECT_FALSE(PathExists(GameSocket(runtime.path)));
+}
+
+TEST(GameWindowTest, CommandLineOptionsAnswerWithoutOpeningAWindow) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  const std::string version = std::string("gamewindow ") + kProjectVersion + "\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;  // the whole output; for --help its first line
+    std::string err;
+    int status;
+  } cases[] = {
+      {{"--version"}, version, "", 0},
+      {{"--hung", "--version"}, version, "", 0},
+      {{"--help"}, "Usage: gamewindow [options]\n", "", 0},
+      {{"-h"}, "Usage: gamewindow [options]\n", "", 0},
+      {{"%s"}, "", "gamewindow: unknown option '%s'\nTry 'gamewindow --help'.\n", 2},
+      {{"--version=1"}, "", "gamewindow: unknown option '--version=1'\nTry 'gamewindow --help'.\n",
+       2},
+      {{"eng"}, "", "gamewindow: unknown option 'eng'\nTry 'gamewindow --help'.\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    RunResult run = RunProgram(kGameWindow, c.args, folder.path, WithRuntimeDir(runtime.path));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    if (c.args[0] == "--help" || c.args[0] == "-h") {
+      EXPECT_EQ(run.out.compare(0, c.out.size(), c.out), 0) << run.out;
+      for (const char* option : {"\n  --hung ", "\n  --help ", "\n  --version "})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    } else {
+      EXPECT_EQ(run.out, c.out);
+    }
+    EXPECT_FALSE(PathExists(WindowDir(runtime.path)));
+  }
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ std::map<std::string, std::u16string> TableStrings(const std::string& path) {
   std::string error;
   EXPECT_TRUE(ReadStringTable(bytes.data(), bytes.size(), entries, error)) << error;
   std::map<std::string, std::u16string> strings;
-  for (const Entry& entry : entries)
-    strings[entry.key] = entry.value;
+  for (size_t i = 0; i < entries.size(); ++i)
+    strings[std::string(entries.Key(i))] = std::u16string(entries.Value(i));
   return strings;
 }
 

@@ -10,6 +10,12 @@ const std::string kWine = WINE_PATH;
 const std::string kWineServer = WINESERVER_PATH;
 const std::string kPrefix = WINE_PREFIX_PATH;
 const std::string kWindowsBuild = WINDOWS_BUILD_PATH;
+// The programs under test: the Windows build's, or those in the folder that
+// BUILDSTRINGS_WINDOWS_PROGRAMS names (an unpacked release zip); the helper is
+// always the build's.
+const char* const kProgramsOverride = getenv("BUILDSTRINGS_WINDOWS_PROGRAMS");
+const std::string kWindowsPrograms =
+    kProgramsOverride && *kProgramsOverride ? kProgramsOverride : kWindowsBuild;
 // Present once the prefix is complete and set to the null graphics driver.
 const std::string kPrefixReady = kPrefix + "/.buildstrings-ready";
 
@@ -35,11 +41,11 @@ std::string Describe(const std::string& what, const RunResult& run) {
 }  // namespace
 
 std::string WindowsTool() {
-  return kWindowsBuild + "/buildstrings.exe";
+  return kWindowsPrograms + "/buildstrings.exe";
 }
 
 std::string WindowsGame() {
-  return kWindowsBuild + "/gamewindow.exe";
+  return kWindowsPrograms + "/gamewindow.exe";
 }
 
 std::string WindowsHelper() {
