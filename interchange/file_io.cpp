@@ -13,6 +13,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   if (!stream)
     return false;
   bytes.clear();
+  // The size, when the stream tells it, spares the copies of a growing string.
+  if (std::fseek(stream, 0, SEEK_END) == 0) {
+    const long size = std::ftell(stream);
+    if (size > 0)
+      bytes.reserve(static_cast<size_t>(size));
+    std::rewind(stream);
+  }
   char block[1 << 16];
   size_t got;
   while ((got = std::fread(block, 1, sizeof block, stream)) > 0)

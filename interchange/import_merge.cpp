@@ -121,8 +121,8 @@ struct Rebuild {
   }
 
   std::string Bytes() const {
-    std::string bytes = view.bytes.size() >= 2 ? view.bytes.substr(0, 2) : "\xFF\xFE";
-    bytes.reserve(view.bytes.size() + 64 * before.size());
+    std::string bytes = view.head.size() == 2 ? view.head : "\xFF\xFE";
+    bytes.reserve(2 * view.text.size() + 64 * before.size() + 3);
     bool open = false;  // the last line written has no line end
     for (size_t i = 0; i <= stop; ++i) {
       auto added = before.find(i);
@@ -151,8 +151,8 @@ struct Rebuild {
         PutUnits(bytes, u"\n");
       open = line.end == LineEnd::kNone;
     }
-    if (stop == view.lines.size() && view.bytes.size() > 2 && view.bytes.size() % 2 == 1)
-      bytes += view.bytes.back();  // the odd last byte, never part of the text
+    if (stop == view.lines.size())
+      bytes += view.oddByte;  // never part of the text
     return bytes;
   }
 };

@@ -53,13 +53,15 @@ bool KeepsLineEndCr(const SourceView& view, const SourceLine& line, bool escapes
 
 }  // namespace
 
-void ViewSource(std::string bytes, SourceView& view) {
+void ViewSource(const std::string& bytes, SourceView& view) {
   view = SourceView();
-  view.bytes = std::move(bytes);
-  const size_t textBytes = view.bytes.size() > 2 ? view.bytes.size() - 2 : 0;
+  view.head = bytes.substr(0, 2);
+  const size_t textBytes = bytes.size() > 2 ? bytes.size() - 2 : 0;
   view.text.resize(textBytes / 2);
   if (!view.text.empty())
-    std::memcpy(&view.text[0], view.bytes.data() + 2, view.text.size() * 2);
+    std::memcpy(&view.text[0], bytes.data() + 2, view.text.size() * 2);
+  if (textBytes % 2 == 1)
+    view.oddByte = bytes.substr(bytes.size() - 1);
   SplitLines(view);
 
   TextBlock block(view.text.size() + 1);
@@ -68,7 +70,8 @@ void ViewSource(std::string bytes, SourceView& view) {
   ParsedSource parsed;
   ParseSource(std::move(block), parsed, ParseDetail::kCheck);
 
-  const EntryList& entries = parsed.entries;
+  view.entries = std::move(parsed.entries);
+  const EntryList& entries = view.entries;
   view.definitions.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     Definition definition;
@@ -78,14 +81,14 @@ void ViewSource(std::string bytes, SourceView& view) {
     SourceLine& identifier = view.lines[definition.identifierLine];
     identifier.kind = LineKind::kIdentifier;
     if (KeepsLineEndCr(view, identifier, false) && !definition.key.empty())
-      definition.key.pop_back();
+      definition.key.remove_suffix(1);
     definition.valueLine = definition.identifierLine + 1;
     if (definition.valueLine < view.lines.size()) {
       SourceLine& value = view.lines[definition.valueLine];
       value.kind = LineKind::kValue;
       definition.value = entries.Value(i);
       if (KeepsLineEndCr(view, value, true) && !definition.value.empty())
-        definition.value.pop_back();
+        definition.value.remove_suffix(1);
     } else {
       definition.valueLine = std::string::npos;
     }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "table/entry.h"
+
 enum class LineEnd { kNone, kLf, kCrLf };
 
 enum class LineKind {
@@ -27,25 +29,35 @@ struct SourceLine {
 
 // One identifier line and its value line. The line-end carriage return of a
 // CR LF line is no part of the key or the value here (it is the file's line
-// ending, and it is put back when the file is written).
+// ending, and it is put back when the file is written). Key and value are
+// views into the view's parsed entries.
 struct Definition {
   size_t identifierLine = 0;  // index into `lines`
   size_t valueLine = 0;       // index into `lines`; npos when the text ends first
   size_t keyStart = 0;        // index in the identifier line of the key's first unit
-  std::string key;            // the identifier after STR_, one byte per unit ('?' above U+00FF)
-  std::u16string value;       // the value with its escapes resolved
+  std::string_view key;       // the identifier after STR_, one byte per unit ('?' above U+00FF)
+  std::u16string_view value;  // the value with its escapes resolved
 };
 
+// Moved, never copied: the definitions view into `entries`.
 struct SourceView {
-  std::string bytes;           // the whole file, as read
-  std::u16string text;         // its units after the first two bytes (an odd last byte left out)
+  SourceView() = default;
+  SourceView(SourceView&&) = default;
+  SourceView& operator=(SourceView&&) = default;
+  SourceView(const SourceView&) = delete;
+  SourceView& operator=(const SourceView&) = delete;
+
+  std::string head;            // the file's first two bytes (fewer in a shorter file)
+  std::u16string text;         // its units after them
+  std::string oddByte;         // the last byte, when the bytes after the first two are odd
   std::vector<SourceLine> lines;
   std::vector<Definition> definitions;  // in file order
+  EntryList entries;                    // buildstrings' parse, which the definitions view
   size_t endLine = std::string::npos;   // index of the end line, npos without one
 };
 
 // Builds the view of the file whose bytes are `bytes`.
-void ViewSource(std::string bytes, SourceView& view);
+void ViewSource(const std::string& bytes, SourceView& view);
 
 // The content of line `index` up to its first zero unit, without its line end.
 std::u16string_view LineContent(const SourceView& view, size_t index);

@@ -144,7 +144,7 @@ int Export(const Options& options) {
   if (!ReadWholeFile(catalog.referenceName, bytes))
     return Failure("cannot read the reference '" + catalog.referenceName + "'");
   SourceView reference;
-  ViewSource(std::move(bytes), reference);
+  ViewSource(bytes, reference);
 
   const std::string languageName = "strings." + options.language;
   SourceView language;
@@ -153,12 +153,14 @@ int Export(const Options& options) {
     // A language without a file yet is exported untranslated.
     haveLanguage = ReadWholeFile(languageName, bytes);
     if (haveLanguage)
-      ViewSource(std::move(bytes), language);
+      ViewSource(bytes, language);
   }
 
   DiagnosticList findings;
   BuildCatalog(reference, haveLanguage ? &language : nullptr, languageName, format, catalog,
                findings);
+  reference = SourceView();  // the catalog holds what the file needs
+  language = SourceView();
   std::string out;
   if (format == Format::kXliff) {
     out = XliffFileBytes(catalog);

@@ -160,7 +160,7 @@ int Import(const Options& options) {
   if (!ReadWholeFile(referenceName, bytes))
     return Failure("cannot read the reference '" + referenceName + "'");
   SourceView reference;
-  ViewSource(std::move(bytes), reference);
+  ViewSource(bytes, reference);
 
   // Every file is read before anything is written.
   std::vector<Input> inputs(options.files.size());

@@ -110,12 +110,12 @@ TEST(SourceViewTest, AgreesWithTheParseOnSamplesAndSeeds) {
       const Definition& definition = view.definitions[i];
       // The parse's key and value are the view's, with the CR of a CR LF line end.
       const bool identifierCrLf = view.lines[definition.identifierLine].end == LineEnd::kCrLf;
-      const std::string key(parsed.entries.Key(i));
-      EXPECT_TRUE(key == definition.key || (identifierCrLf && key == definition.key + "\r")) << i;
-      const std::u16string value(parsed.entries.Value(i));
+      const std::string_view key = parsed.entries.Key(i);
+      EXPECT_TRUE(key == definition.key || (identifierCrLf && key == std::string(definition.key) + "\r")) << i;
+      const std::u16string_view value = parsed.entries.Value(i);
       const bool valueCrLf = definition.valueLine != std::string::npos &&
                              view.lines[definition.valueLine].end == LineEnd::kCrLf;
-      EXPECT_TRUE(value == definition.value || (valueCrLf && value == definition.value + u"\r"))
+      EXPECT_TRUE(value == definition.value || (valueCrLf && value == std::u16string(definition.value) + u"\r"))
           << i;
     }
   }
