@@ -178,14 +178,16 @@ std::string UpdateInPlace(const SourceView& reference, const SourceView& target,
                           const Accepted& accepted, ImportCounts& counts) {
   Rebuild rebuild{target, LineEndBytes(FileLineEnd(target)), {}, {}, {}, target.lines.size()};
   // Each identifier's first definition in the target, and the next one with the same identifier.
-  const DefinitionIndex have = FirstDefinitions(target);
+  DefinitionIndex have;
+  have.reserve(target.definitions.size());
   std::vector<size_t> sameNext(target.definitions.size(), std::string::npos);
-  for (size_t i = target.definitions.size(); i-- > 0;) {
-    const size_t first = have.at(target.definitions[i].key);
-    if (first != i) {
-      sameNext[i] = sameNext[first];
-      sameNext[first] = i;
-    }
+  std::vector<size_t> sameLast(target.definitions.size(), std::string::npos);
+  for (size_t i = 0; i < target.definitions.size(); ++i) {
+    auto placed = have.emplace(target.definitions[i].key, i);
+    const size_t first = placed.first->second;
+    if (!placed.second)
+      sameNext[sameLast[first]] = i;
+    sameLast[first] = i;
   }
 
   // New identifiers go before the first definition until one of the
@@ -198,10 +200,7 @@ std::string UpdateInPlace(const SourceView& reference, const SourceView& target,
     auto present = have.find(definition.key);
     auto translation = accepted.find(r);
     if (present != have.end()) {
-      size_t lastIndex = present->second;
-      while (sameNext[lastIndex] != std::string::npos)
-        lastIndex = sameNext[lastIndex];
-      const Definition& last = target.definitions[lastIndex];
+      const Definition& last = target.definitions[sameLast[present->second]];
       insertAt = (last.valueLine != std::string::npos ? last.valueLine : last.identifierLine) + 1;
       if (translation == accepted.end())
         continue;
