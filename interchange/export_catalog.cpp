@@ -9,18 +9,6 @@
 
 namespace {
 
-// Keys are views of the definitions' keys: the views outlive the index.
-using DefinitionIndex = std::unordered_map<std::string_view, size_t>;
-
-// Each identifier's first definition.
-DefinitionIndex IndexDefinitions(const SourceView& view) {
-  DefinitionIndex index;
-  index.reserve(view.definitions.size());
-  for (size_t i = 0; i < view.definitions.size(); ++i)
-    index.emplace(view.definitions[i].key, i);
-  return index;
-}
-
 void Report(DiagnosticList& out, const std::string& file, size_t line, size_t column,
             Severity severity, const std::string& message) {
   Diagnostic diagnostic;

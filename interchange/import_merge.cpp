@@ -19,17 +19,6 @@ void Report(DiagnosticList& out, const TranslationFile& file, const ReadUnit& un
                  message});
 }
 
-// Keys are views of the definitions' keys, which outlive the index.
-using DefinitionIndex = std::unordered_map<std::string_view, size_t>;
-
-DefinitionIndex FirstDefinitions(const SourceView& view) {
-  DefinitionIndex index;
-  index.reserve(view.definitions.size());
-  for (size_t i = 0; i < view.definitions.size(); ++i)
-    index.emplace(view.definitions[i].key, i);
-  return index;
-}
-
 // The reference definition a unit stands for: by its id, else by the
 // reference line that a converter carried over from a PO file. npos when none.
 size_t FindDefinition(const SourceView& reference, const std::string& referenceName,
@@ -55,7 +44,7 @@ using Accepted = std::map<size_t, std::u16string>;
 Accepted Decide(const SourceView& reference, const std::string& referenceName,
                 const TranslationFile& file, const ImportOptions& options, ImportCounts& counts,
                 DiagnosticList& out) {
-  const auto index = FirstDefinitions(reference);
+  const auto index = IndexDefinitions(reference);
   Accepted accepted;
   for (const ReadUnit& unit : file.units) {
     if (unit.obsolete)

@@ -128,6 +128,14 @@ std::vector<std::u16string_view> CommentsAbove(const SourceView& view,
   return comments;
 }
 
+DefinitionIndex IndexDefinitions(const SourceView& view) {
+  DefinitionIndex index;
+  index.reserve(view.definitions.size());
+  for (size_t i = 0; i < view.definitions.size(); ++i)
+    index.emplace(view.definitions[i].key, i);
+  return index;
+}
+
 LineEnd FileLineEnd(const SourceView& view) {
   for (const SourceLine& line : view.lines)
     if (line.end != LineEnd::kNone)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "table/entry.h"
@@ -65,6 +66,11 @@ std::u16string_view LineContent(const SourceView& view, size_t index);
 // The comment lines directly above a definition's identifier line (lines
 // that buildstrings ignores and that are not blank), in file order.
 std::vector<std::u16string_view> CommentsAbove(const SourceView& view, const Definition& definition);
+
+// Each identifier's first definition: its index in `view.definitions`. The
+// keys view the definitions' keys, so the index lives no longer than the view.
+using DefinitionIndex = std::unordered_map<std::string_view, size_t>;
+DefinitionIndex IndexDefinitions(const SourceView& view);
 
 // The line end that lines added to the file get: that of its first line
 // with a line end, else CR LF.

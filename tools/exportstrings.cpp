@@ -10,7 +10,6 @@
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
 #include "interchange/xliff_file.h"
-#include "version.h"
 
 namespace {
 
@@ -41,18 +40,13 @@ struct Options {
   std::string format;  // "", "po" or "xliff"
   std::string output;
   bool isTemplate = false;
-  bool help = false;
-  bool version = false;
+  CommonArguments common;  // the language, --help, --version
 };
 
-int UsageError(const std::string& message) {
-  WriteTo(stderr, "exportstrings: " + message + "\nTry 'exportstrings --help'.\n");
-  return 2;
-}
+const char kProgram[] = "exportstrings";
 
-int Failure(const std::string& message) {
-  WriteTo(stderr, "exportstrings: " + message + "\n");
-  return 2;
+int Fail(const std::string& message) {
+  return ::Failure(kProgram, message);
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -60,19 +54,11 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 std::string ParseArguments(int argc, char** argv, Options& options) {
-  std::vector<std::string> operands;
-  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     std::string problem;
-    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      operands.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h") {
-      options.help = true;
-    } else if (argument == "--version") {
-      options.version = true;
+    if (TakeCommonArgument(argument, options.common)) {
+      continue;
     } else if (argument == "--template") {
       options.isTemplate = true;
     } else if (TakeOptionValue(argc, argv, i, "--format", "", options.format, problem)) {
@@ -95,7 +81,8 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
       return "unknown option '" + argument + "'";
     }
   }
-  if (options.help || options.version)
+  const std::vector<std::string>& operands = options.common.operands;
+  if (options.common.help || options.common.version)
     return "";
   if (operands.size() > 1)
     return "one language at a time, not " + std::to_string(operands.size());
@@ -142,7 +129,7 @@ int Export(const Options& options) {
 
   std::string bytes;
   if (!ReadWholeFile(catalog.referenceName, bytes))
-    return Failure("cannot read the reference '" + catalog.referenceName + "'");
+    return Fail("cannot read the reference '" + catalog.referenceName + "'");
   SourceView reference;
   ViewSource(bytes, reference);
 
@@ -167,17 +154,17 @@ int Export(const Options& options) {
   } else {
     std::string error;
     if (!PoFileBytes(catalog, out, error))
-      return Failure(error);
+      return Fail(error);
   }
   const std::string path = options.output.empty() ? DefaultOutput(options, format) : options.output;
   if (path == "-") {
     WriteTo(stdout, out);
     if (std::fflush(stdout) != 0)
-      return Failure("cannot write to standard output");
+      return Fail("cannot write to standard output");
   } else {
     std::string error;
     if (!WriteFileAtomically(path, out, error))
-      return Failure("cannot write '" + path + "': " + error);
+      return Fail("cannot write '" + path + "': " + error);
   }
   ReportAll(findings);
   return findings.empty() ? 0 : 1;
@@ -188,15 +175,7 @@ int Export(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   const std::string problem = ParseArguments(argc, argv, options);
-  if (!problem.empty())
-    return UsageError(problem);
-  if (options.help) {
-    WriteTo(stdout, kHelp);
-    return 0;
-  }
-  if (options.version) {
-    WriteTo(stdout, std::string("exportstrings ") + kProjectVersion + "\n");
-    return 0;
-  }
-  return Export(options);
+  const int started = StartProgram(kProgram, kHelp, problem, options.common.help,
+                                   options.common.version);
+  return started >= 0 ? started : Export(options);
 }

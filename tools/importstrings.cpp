@@ -12,7 +12,6 @@
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
 #include "interchange/xliff_file.h"
-#include "version.h"
 
 namespace {
 
@@ -43,33 +42,21 @@ struct Options {
   std::string reference = "eng";
   std::string language;
   ImportOptions import;
-  bool help = false;
-  bool version = false;
+  CommonArguments common;  // the files, --help, --version
 };
 
-int UsageError(const std::string& message) {
-  WriteTo(stderr, "importstrings: " + message + "\nTry 'importstrings --help'.\n");
-  return 2;
-}
+const char kProgram[] = "importstrings";
 
-int Failure(const std::string& message) {
-  WriteTo(stderr, "importstrings: " + message + "\n");
-  return 2;
+int Fail(const std::string& message) {
+  return ::Failure(kProgram, message);
 }
 
 std::string ParseArguments(int argc, char** argv, Options& options) {
-  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     std::string problem;
-    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      options.files.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h") {
-      options.help = true;
-    } else if (argument == "--version") {
-      options.version = true;
+    if (TakeCommonArgument(argument, options.common)) {
+      continue;
     } else if (argument == "--accept-stale") {
       options.import.acceptStale = true;
     } else if (argument == "--include-fuzzy") {
@@ -89,7 +76,8 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
       return "unknown option '" + argument + "'";
     }
   }
-  if (!options.help && !options.version && options.files.empty())
+  options.files = options.common.operands;
+  if (!options.common.help && !options.common.version && options.files.empty())
     return "no translation file given";
   return "";
 }
@@ -158,7 +146,7 @@ int Import(const Options& options) {
   const std::string referenceName = "strings." + options.reference;
   std::string bytes;
   if (!ReadWholeFile(referenceName, bytes))
-    return Failure("cannot read the reference '" + referenceName + "'");
+    return Fail("cannot read the reference '" + referenceName + "'");
   SourceView reference;
   ViewSource(bytes, reference);
 
@@ -193,7 +181,7 @@ int Import(const Options& options) {
     bool missing = false;
     if (!ReadTarget(targetName, original, missing)) {
       ReportAll(findings);
-      return Failure("cannot read '" + targetName + "'");
+      return Fail("cannot read '" + targetName + "'");
     }
     std::string current = original;
     bool exists = !missing;
@@ -237,15 +225,7 @@ int Import(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   const std::string problem = ParseArguments(argc, argv, options);
-  if (!problem.empty())
-    return UsageError(problem);
-  if (options.help) {
-    WriteTo(stdout, kHelp);
-    return 0;
-  }
-  if (options.version) {
-    WriteTo(stdout, std::string("importstrings ") + kProjectVersion + "\n");
-    return 0;
-  }
-  return Import(options);
+  const int started = StartProgram(kProgram, kHelp, problem, options.common.help,
+                                   options.common.version);
+  return started >= 0 ? started : Import(options);
 }

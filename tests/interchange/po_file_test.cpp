@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog_fixture.h"
+#include "po_header.h"
 #include "test_util.h"
 
 namespace {
@@ -18,17 +19,7 @@ TEST(PoFileTest, WritesTheCatalogAsPo) {
   std::string bytes, error;
   ASSERT_TRUE(PoFileBytes(catalog, bytes, error)) << error;
   EXPECT_EQ(bytes,
-            "msgid \"\"\n"
-            "msgstr \"\"\n"
-            "\"Project-Id-Version: strings.eng\\n\"\n"
-            "\"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n\"\n"
-            "\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n"
-            "\"Language-Team: LANGUAGE <LL@li.org>\\n\"\n"
-            "\"Language: fr\\n\"\n"
-            "\"MIME-Version: 1.0\\n\"\n"
-            "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-            "\"Content-Transfer-Encoding: 8bit\\n\"\n"
-            "\n"
+            kFrenchPoHeader +
             "#. ; Menus\n"
             "#. ; top row\n"
             "#: strings.eng:4\n"

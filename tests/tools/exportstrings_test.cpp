@@ -7,22 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "interchange/po_header.h"
 #include "interchange_fixture.h"
 
 namespace {
 
 const std::string kTrickyFrenchPo =
-    "msgid \"\"\n"
-    "msgstr \"\"\n"
-    "\"Project-Id-Version: strings.eng\\n\"\n"
-    "\"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n\"\n"
-    "\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n"
-    "\"Language-Team: LANGUAGE <LL@li.org>\\n\"\n"
-    "\"Language: fr\\n\"\n"
-    "\"MIME-Version: 1.0\\n\"\n"
-    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-    "\"Content-Transfer-Encoding: 8bit\\n\"\n"
-    "\n"
+    kFrenchPoHeader +
     "#. ; Menus\n"
     "#. ; second comment line\n"
     "#: strings.eng:5\n"
