@@ -1,5 +1,6 @@
 // exportstrings: writes one language's strings, beside the reference's
 // texts, as a PO or XLIFF file for translators.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -137,10 +138,14 @@ int Export(const Options& options) {
   SourceView language;
   bool haveLanguage = false;
   if (!options.isTemplate) {
-    // A language without a file yet is exported untranslated.
+    // A language without a file yet is exported untranslated; one that
+    // cannot be read is an error.
+    errno = 0;
     haveLanguage = ReadWholeFile(languageName, bytes);
     if (haveLanguage)
       ViewSource(bytes, language);
+    else if (errno != ENOENT)
+      return Fail("cannot read '" + languageName + "'");
   }
 
   DiagnosticList findings;

@@ -3,6 +3,8 @@
 // translation tools (gettext, translate-toolkit, xmllint).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -211,9 +213,15 @@ TEST(ExportStringsTest, CommandLine) {
   EXPECT_EQ(ReadFileBytes(dir.File("out.pot")).compare(0, 5, "msgid"), 0);
   EXPECT_EQ(RunIn(kExporter, {"--format=xliff", "--template"}, dir).status, 0);
   EXPECT_TRUE(PathExists(dir.File("template.xlf")));
-  // A language without a file yet goes out untranslated.
+  // A language without a file yet goes out untranslated; one whose file
+  // cannot be read is an error, not an empty language.
   EXPECT_EQ(RunIn(kExporter, {"spa"}, dir).status, 0);
   EXPECT_NE(ReadFileBytes(dir.File("spa.po")).find("\"Language: es\\n\""), std::string::npos);
+  ASSERT_EQ(mkdir(dir.File("strings.ita").c_str(), 0755), 0);
+  RunResult unreadable = RunIn(kExporter, {"ita"}, dir);
+  EXPECT_EQ(unreadable.status, 2);
+  EXPECT_EQ(unreadable.err, "exportstrings: cannot read 'strings.ita'\n");
+  EXPECT_FALSE(PathExists(dir.File("ita.po")));
 }
 
 }  // namespace
