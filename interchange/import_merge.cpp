@@ -2,6 +2,7 @@
 // from its own bytes with the decided lines replaced or added.
 #include "interchange/import_merge.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -30,10 +31,16 @@ size_t FindDefinition(const SourceView& reference, const std::string& referenceN
       return found->second;
   }
   if (unit.locationFile == referenceName && unit.locationLine > 0) {
-    for (size_t i = 0; i < reference.definitions.size(); ++i)
-      if (reference.definitions[i].identifierLine + 1 == unit.locationLine &&
-          index.at(reference.definitions[i].key) == i)
-        return i;
+    // Definitions stand in line order.
+    const auto& definitions = reference.definitions;
+    auto at = std::lower_bound(definitions.begin(), definitions.end(), unit.locationLine - 1,
+                               [](const Definition& definition, size_t line) {
+                                 return definition.identifierLine < line;
+                               });
+    const size_t i = static_cast<size_t>(at - definitions.begin());
+    if (at != definitions.end() && at->identifierLine + 1 == unit.locationLine &&
+        index.at(at->key) == i)
+      return i;
   }
   return std::string::npos;
 }
@@ -81,16 +88,21 @@ Accepted Decide(const SourceView& reference, const std::string& referenceName,
       continue;
     }
     const auto expected = FindPlaceholders(definition.value);
-    const auto found_placeholders = FindPlaceholders(text);
-    if (!SamePlaceholders(expected, found_placeholders) && !options.force) {
+    const auto translated = FindPlaceholders(text);
+    if (!SamePlaceholders(expected, translated) && !options.force) {
       Report(out, file, unit, Severity::kWarning,
              "placeholders of '" + id + "' differ from the reference: " +
-                 ShowPlaceholders(found_placeholders) + " here, " + ShowPlaceholders(expected) +
+                 ShowPlaceholders(translated) + " here, " + ShowPlaceholders(expected) +
                  " in " + referenceName + "; skipped (--force takes it)");
       ++counts.skipped;
       continue;
     }
-    accepted[found] = std::move(text);
+    // Units with different ids can both stand for one identifier, by its line.
+    if (!accepted.emplace(found, std::move(text)).second) {
+      Report(out, file, unit, Severity::kWarning,
+             "a second translation of '" + id + "'; skipped");
+      ++counts.skipped;
+    }
   }
   return accepted;
 }

@@ -174,10 +174,16 @@ TEST(ImportMergeTest, UnitsFoundByTheirReferenceLineWhenTheIdIsNoIdentifier) {
   ReadUnit elsewhere = Unit("18", "Start", "Go");
   elsewhere.locationFile = "strings.eng";
   elsewhere.locationLine = 3;  // a value line: no identifier there
+  ReadUnit again = Unit("19", "Load", "Encore");
+  again.locationFile = "strings.eng";
+  again.locationLine = 4;
   const std::string target = SourceFileBytes(u"STR_LOAD\r\nx\r\n$\r\n");
-  Imported result = Import(kEnglish, &target, File({unit, elsewhere}));
+  Imported result = Import(kEnglish, &target, File({unit, elsewhere, again}));
   EXPECT_EQ(result.bytes, SourceFileBytes(u"STR_LOAD\r\nCharger\r\n$\r\n"));
-  EXPECT_EQ(result.counts.skipped, 1u);
+  EXPECT_EQ(result.counts.skipped, 2u);
+  EXPECT_EQ(Shown(result.findings),
+            "fre.po:7:1: warning: '18' is not an identifier of strings.eng; skipped\n"
+            "fre.po:7:1: warning: a second translation of 'LOAD'; skipped\n");
 }
 
 TEST(ImportMergeTest, NewFileFromTheReferenceLayout) {
