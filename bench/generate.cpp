@@ -2,6 +2,10 @@
 // in the game's five languages and two writers for the two file formats.
 #include "bench/generate.h"
 
+#include <iterator>
+
+#include "table/little_endian.h"
+
 namespace {
 
 uint64_t NextRandom(uint64_t& state) {
@@ -39,16 +43,11 @@ const char16_t* const kWords[] = {
     u"le",       u"der",     u"die",        u"und",        u"el",       u"il",
     u"100€",     u"Spieler", u"giocatore",  u"jugador",    u"joueur",   u"Öl"};
 
-template <typename T, size_t n>
-size_t CountOf(T (&)[n]) {
-  return n;
-}
-
 std::string MakeIdentifier(uint64_t& state, size_t number, size_t digits) {
   std::string identifier = "STR_";
-  identifier += kAreas[RandomBelow(state, CountOf(kAreas))];
+  identifier += kAreas[RandomBelow(state, std::size(kAreas))];
   identifier += '_';
-  identifier += kParts[RandomBelow(state, CountOf(kParts))];
+  identifier += kParts[RandomBelow(state, std::size(kParts))];
   identifier += '_';
   std::string digitsText = std::to_string(number);
   if (digitsText.size() < digits)
@@ -72,18 +71,11 @@ std::u16string MakeValueLine(uint64_t& state) {
       else
         line += u' ';
     }
-    line += kWords[RandomBelow(state, CountOf(kWords))];
+    line += kWords[RandomBelow(state, std::size(kWords))];
   }
   if (RandomBelow(state, 4) == 0)
     line += u'.';
   return line;
-}
-
-void AppendUtf16(std::string& out, const std::u16string& units) {
-  for (char16_t unit : units) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
-  }
 }
 
 void AppendUtf16Ascii(std::string& out, const std::string& text) {
@@ -135,7 +127,7 @@ std::string BenchSourceBytes(const std::vector<BenchString>& strings) {
     if (i % 50 == 0)
       AppendUtf16Ascii(out, "\r\n; Section " + std::to_string(i / 50 + 1) + "\r\n");
     AppendUtf16Ascii(out, strings[i].identifier + "\r\n");
-    AppendUtf16(out, strings[i].line);
+    AppendUnits(out, strings[i].line);
     AppendUtf16Ascii(out, "\r\n");
   }
   AppendUtf16Ascii(out, "$\r\n");

@@ -111,7 +111,7 @@ void BM_Write(benchmark::State& state) {
     state.SkipWithError("cannot open /dev/null");
     return;
   }
-  std::setvbuf(out, nullptr, _IOFBF, 1 << 18);
+  std::setvbuf(out, nullptr, _IONBF, 0);  // as the table file: the blocks are the one buffer
   for (auto _ : state) {
     if (!WriteStringTableTo(out, aEntries))
       state.SkipWithError("write failed");

@@ -5,17 +5,13 @@
 
 #include "check/diagnostic.h"
 #include "table/key_order.h"
+#include "table/little_endian.h"
 
 namespace {
 
-void PutUnit(std::string& bytes, char16_t unit) {
-  bytes += static_cast<char>(unit & 0xFF);
-  bytes += static_cast<char>(unit >> 8);
-}
-
 void PutText(std::string& bytes, const char16_t* text) {
   for (; *text; ++text)
-    PutUnit(bytes, *text);
+    AppendUint16(bytes, *text);
 }
 
 void PutValue(std::string& bytes, std::u16string_view value) {
@@ -28,7 +24,7 @@ void PutValue(std::string& bytes, std::u16string_view value) {
     else if (unit == u'\r' && i + 1 < value.size())
       PutText(bytes, u"\\r");
     else
-      PutUnit(bytes, unit);
+      AppendUint16(bytes, unit);
   }
 }
 
@@ -54,10 +50,10 @@ bool DumpSource(const EntryList& table, std::string& bytes, std::string& problem
   for (size_t i = 0; i < table.size(); ++i) {
     PutText(bytes, u"STR_");
     for (char byte : table.Key(i))
-      PutUnit(bytes, static_cast<unsigned char>(byte));
-    PutUnit(bytes, u'\n');
+      AppendUint16(bytes, static_cast<unsigned char>(byte));
+    AppendUint16(bytes, u'\n');
     PutValue(bytes, table.Value(i));
-    PutUnit(bytes, u'\n');
+    AppendUint16(bytes, u'\n');
   }
   PutText(bytes, u"$\n");
   return true;

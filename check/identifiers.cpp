@@ -4,13 +4,7 @@
 
 #include <unordered_map>
 
-std::string FoldKey(std::string_view key) {
-  std::string folded(key);
-  for (char& byte : folded)
-    if (byte >= 'A' && byte <= 'Z')
-      byte = static_cast<char>(byte + 0x20);
-  return folded;
-}
+#include "table/key_fold.h"
 
 void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
   std::unordered_map<std::string_view, size_t> exact;

@@ -9,6 +9,3 @@
 // differs from an earlier one only in letter case, each at the later line
 // with a note at the first.
 void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out);
-
-// The key with A..Z as a..z: equal for two keys exactly when key order holds them equal.
-std::string FoldKey(std::string_view key);

@@ -26,12 +26,6 @@ std::string Difference(const EntryList& table, const EntryList& wanted,
 
 }  // namespace
 
-void BuildTableBytes(const EntryList& entries, std::string& bytes) {
-  EntryList sorted = entries;
-  SortEntries(sorted);
-  StringTableBytes(sorted, bytes);
-}
-
 void CheckTable(const std::string& name, const std::string& bytes, const CheckedSource* source,
                 DiagnosticList& out) {
   EntryList table;
@@ -42,12 +36,13 @@ void CheckTable(const std::string& name, const std::string& bytes, const Checked
   }
   if (!source)
     return;
-  std::string wanted;
-  BuildTableBytes(source->entries, wanted);
-  if (wanted == bytes)
-    return;
+  // What buildstrings writes for the source: its entries sorted by the same sort.
   EntryList sorted = source->entries;
   SortEntries(sorted);
+  std::string wanted;
+  StringTableBytes(sorted, wanted);
+  if (wanted == bytes)
+    return;
   out.push_back(Diagnostic{
       name, 0, 0, Severity::kWarning,
       "stale table: " + Difference(table, sorted, source->name) + " (run buildstrings)"});

@@ -8,10 +8,6 @@
 #include "check/source_check.h"
 #include "table/entry.h"
 
-// The bytes of the table that buildstrings writes for `entries` (in file
-// order: they are sorted first, by the same sort).
-void BuildTableBytes(const EntryList& entries, std::string& bytes);
-
 // An error when `bytes` are no valid table; else, when `source` is given, a
 // warning when the table is not what buildstrings writes for it now.
 void CheckTable(const std::string& name, const std::string& bytes, const CheckedSource* source,

@@ -108,13 +108,23 @@ void ConsoleInit() {
   PrepareStandardOutput();
 }
 
-void ConsoleWrite(const char* text, size_t length) {
+namespace {
+
+// Puts the text in pieces that fit into the buffer, flushing between them.
+template <class Unit, void (*Put)(const Unit*, size_t)>
+void WriteInPieces(const Unit* text, size_t length) {
   while (length > 0) {
     size_t count = std::min(length, Room());
-    PutBytes(text, count);
+    Put(text, count);
     text += count;
     length -= count;
   }
+}
+
+}  // namespace
+
+void ConsoleWrite(const char* text, size_t length) {
+  WriteInPieces<char, PutBytes>(text, length);
 }
 
 void ConsoleWrite(const std::string& text) {
@@ -126,12 +136,7 @@ void ConsoleWrite(const char* text) {
 }
 
 void ConsoleWriteWide(const char16_t* units, size_t length) {
-  while (length > 0) {
-    size_t count = std::min(length, Room());
-    PutUnits(units, count);
-    units += count;
-    length -= count;
-  }
+  WriteInPieces<char16_t, PutUnits>(units, length);
 }
 
 void ConsoleWriteWide(const std::u16string& units) {

@@ -49,6 +49,10 @@ FileResult ProcessSourceFile(const std::string& name) {
   return result;
 }
 
+namespace {
+
+// Lists the current directory's source string files and takes each through
+// its turn, in the order of the listing.
 void ConvertSourceFiles() {
   std::vector<std::string> FoundFiles;
   if (!ListSourceFiles(FoundFiles))
@@ -56,6 +60,8 @@ void ConvertSourceFiles() {
   for (const std::string& name : FoundFiles)
     ProcessSourceFile(name);
 }
+
+}  // namespace
 
 int RunBuildStrings(int argc, char** argv) {
   ConvertSourceFiles();

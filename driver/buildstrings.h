@@ -19,10 +19,6 @@ struct FileResult {
 // One file's turn: load, parse, sort, echo, write, with its console lines.
 FileResult ProcessSourceFile(const std::string& name);
 
-// Lists the current directory's source string files and takes each through
-// its turn, in the order of the listing.
-void ConvertSourceFiles();
-
 // The whole run behind main: the batch, then the hand-over of the first
 // argument, when there is one, to SwitchGameLanguage, whose result (0 or -1)
 // it returns; without an argument the result is 0.

@@ -6,23 +6,7 @@
 
 #include <algorithm>
 
-#include "table/key_order.h"
-
-namespace {
-
-bool MatchesPattern(const char* name) {
-  static const char kPrefix[] = "strings.";
-  for (size_t i = 0; kPrefix[i] != '\0'; ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 0x20);
-    if (c != kPrefix[i])
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
+#include "table/key_fold.h"
 
 bool ListSourceFiles(std::vector<std::string>& FoundFiles) {
   DIR* dir = opendir(".");
@@ -30,7 +14,7 @@ bool ListSourceFiles(std::vector<std::string>& FoundFiles) {
     return false;
   std::vector<std::string> names;
   while (const dirent* c_file = readdir(dir)) {
-    if (MatchesPattern(c_file->d_name))
+    if (StartsWithFolded(c_file->d_name, "strings."))
       names.emplace_back(c_file->d_name);
   }
   closedir(dir);

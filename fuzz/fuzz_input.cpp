@@ -22,7 +22,7 @@ void QuietConsole() {
   sink.clear();
 }
 
-TextBlock LoadText(const uint8_t* data, size_t size) {
+TextBlock TextFromBytes(const uint8_t* data, size_t size) {
   // A stream over a copy of the bytes goes through the same seeks and read
   // as a file on disk.
   std::vector<char> bytes(data, data + size);

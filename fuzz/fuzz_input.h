@@ -18,4 +18,4 @@ void QuietConsole();
 // The block that LoadSourceFile reads from a file holding `data`: the whole
 // units after the first two bytes and a zero unit, in a heap block of exactly
 // that size, so that the address sanitizer sees a read of even one unit past it.
-TextBlock LoadText(const uint8_t* data, size_t size);
+TextBlock TextFromBytes(const uint8_t* data, size_t size);

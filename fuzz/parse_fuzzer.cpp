@@ -143,7 +143,7 @@ void CheckParse(const TextBlock& loaded, const std::u16string& text, const Readi
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietConsole();
-  const TextBlock loaded = LoadText(data, size);
+  const TextBlock loaded = TextFromBytes(data, size);
   const std::u16string text(loaded.begin(), loaded.end() - 1);
   const Reading plain = ReadPlainly(text);
   CheckParse(loaded, text, plain, ParseDetail::kConvert);

@@ -14,15 +14,13 @@
 
 #include "fuzz_input.h"
 #include "source/parse.h"
+#include "table/key_fold.h"
 #include "table/key_order.h"
+#include "table/little_endian.h"
 #include "table/string_table.h"
 #include "table/table_reader.h"
 
 namespace {
-
-uint32_t GetUint32(const unsigned char* at) {
-  return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 // The entries as pairs in a total order, to compare two lists as multisets.
 std::vector<std::pair<std::string, std::u16string>> SortedPairs(const EntryList& list) {
@@ -92,7 +90,7 @@ void CheckLayout(const std::string& bytes, const EntryList& aEntries) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietConsole();
   ParsedSource parsed;
-  ParseSource(LoadText(data, size), parsed);
+  ParseSource(TextFromBytes(data, size), parsed);
   const EntryList& list = parsed.entries;
 
   EntryList sorted = list;

@@ -11,6 +11,7 @@
 #include "check/placeholders.h"
 #include "interchange/text_convert.h"
 #include "source/escape.h"
+#include "table/little_endian.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ struct Rebuild {
   size_t stop;                                           // lines from here on are left out
 
   static void PutUnits(std::string& bytes, std::u16string_view units) {
-    bytes.append(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+    AppendUnits(bytes, units);
   }
 
   std::string Bytes() const {

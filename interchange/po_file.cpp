@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "interchange/file_io.h"
+#include "source/whole_file.h"
 
 namespace {
 
@@ -175,17 +176,18 @@ bool PoFileBytes(const Catalog& catalog, std::string& bytes, std::string& error)
       AddMessage(messages.iterator, catalog, unit);
   }
   // The library writes to a named file only: a temporary one, read back.
-  ScratchFile scratch;
-  if (!scratch.Create()) {
-    error = "cannot create a temporary file in the current folder";
+  TableFile scratch;
+  if (!CreateScratchFile(scratch, error)) {
+    error = "cannot create a temporary file in the current folder: " + error;
     return false;
   }
   DiagnosticList reported;  // warnings about texts with carriage returns: PO holds them
   gReported = &reported;
   gFailed = false;
-  po_file_write(owner.file, scratch.name.c_str(), &kHandler);
+  po_file_write(owner.file, scratch.tempName.c_str(), &kHandler);
   gReported = nullptr;
-  if (gFailed || !ReadWholeFile(scratch.name, bytes)) {
+  std::string readError;
+  if (gFailed || !ReadWholeFile(scratch.tempName, bytes, readError)) {
     error = "cannot write the PO file";
     for (const Diagnostic& diagnostic : reported)
       if (diagnostic.severity == Severity::kError)

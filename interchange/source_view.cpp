@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "source/parse.h"
+#include "table/host_order.h"  // the text's units are copied from the bytes as they are
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "notify/languages.h"
 #include "notify/window_system.h"
-#include "table/key_order.h"
+#include "table/key_fold.h"
 
 namespace {
 

@@ -13,19 +13,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "table/little_endian.h"
+
 namespace {
-
-void PutLittleEndian(unsigned char* at, uint64_t value, int size) {
-  for (int i = 0; i < size; ++i)
-    at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-uint64_t GetLittleEndian(const unsigned char* at, int size) {
-  uint64_t value = 0;
-  for (int i = 0; i < size; ++i)
-    value |= uint64_t(at[i]) << (8 * i);
-  return value;
-}
 
 std::string OctalMode(mode_t mode) {
   char text[8];
@@ -42,22 +32,22 @@ long long MonotonicMilliseconds() {
 }  // namespace
 
 void EncodeWindowRequest(const WindowRequest& request, unsigned char bytes[kWindowRequestSize]) {
-  PutLittleEndian(bytes, request.message, 4);
-  PutLittleEndian(bytes + 4, 0, 4);
-  PutLittleEndian(bytes + 8, request.wordParam, 8);
-  PutLittleEndian(bytes + 16, static_cast<uint64_t>(request.longParam), 8);
+  PutUint32(bytes, request.message);
+  PutUint32(bytes + 4, 0);
+  PutUint64(bytes + 8, request.wordParam);
+  PutUint64(bytes + 16, static_cast<uint64_t>(request.longParam));
 }
 
 WindowRequest DecodeWindowRequest(const unsigned char bytes[kWindowRequestSize]) {
   WindowRequest request;
-  request.message = static_cast<uint32_t>(GetLittleEndian(bytes, 4));
-  request.wordParam = GetLittleEndian(bytes + 8, 8);
-  request.longParam = static_cast<int64_t>(GetLittleEndian(bytes + 16, 8));
+  request.message = GetUint32(bytes);
+  request.wordParam = GetUint64(bytes + 8);
+  request.longParam = static_cast<int64_t>(GetUint64(bytes + 16));
   return request;
 }
 
 void EncodeWindowReply(int64_t result, unsigned char bytes[kWindowReplySize]) {
-  PutLittleEndian(bytes, static_cast<uint64_t>(result), 8);
+  PutUint64(bytes, static_cast<uint64_t>(result));
 }
 
 std::string WindowDirectoryPath() {

@@ -5,7 +5,7 @@
 #   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, and
 #                                    the benchmark's tools
 set -e
-packages="cmake make g++ libgtest-dev clang libclang-rt-14-dev"
+packages="cmake make g++ libgtest-dev clang"
 # exportstrings and importstrings, and the translation tools their tests run.
 packages="$packages libgettextpo-dev libpugixml-dev gettext translate-toolkit libxml2-utils"
 if [ "${1:-}" = "--all" ]; then
@@ -16,13 +16,25 @@ fi
 # git for scripts/release.sh; with --all also the Windows zip's proof.
 packages="$packages help2man dpkg-dev groff-base git"
 [ "${1:-}" = "--all" ] && packages="$packages unzip"
-
-missing=""
-for package in $packages; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing="$missing $package"
-done
-[ -z "$missing" ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+updated=0
+
+# Installs those of the packages given that are not installed yet.
+install_missing() {
+  missing=""
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing="$missing $package"
+  done
+  [ -z "$missing" ] && return 0
+  if [ $updated = 0 ]; then
+    $sudo apt-get update
+    updated=1
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+}
+
+install_missing $packages
+# libFuzzer comes in the runtime package of the clang that is installed.
+clang_major=$(clang -dumpversion | cut -d. -f1)
+install_missing "libclang-rt-$clang_major-dev"

@@ -5,6 +5,7 @@
 # that is an error.
 #   BUILDSTRINGS_WIN_BUILD     the Windows build folder (default build-win)
 #   BUILDSTRINGS_WINE_BUILD    the build machine's folder of the suite (default build-wine)
+#   BUILDSTRINGS_WINE_SKIP_STATUS  the exit status of a skip (default 0)
 set -e
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -23,7 +24,7 @@ if [ -n "$missing" ]; then
     exit 1
   fi
   echo "skipping the Windows tests: not installed:$missing"
-  exit 0
+  exit "${BUILDSTRINGS_WINE_SKIP_STATUS:-0}"
 fi
 
 cmake --preset windows -B "$win_build"

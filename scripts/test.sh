@@ -2,16 +2,29 @@
 # Builds and runs every test: an optimised build and one with the address and
 # undefined-behaviour sanitizers, the Windows programs under Wine, the .deb and
 # the Windows zip (scripts/test-packages.sh), a short run of each fuzz target,
-# and the benchmark's smoke test.
+# and the benchmark's smoke test. Ends with one line per step and "all N steps
+# passed", or how many failed (exit status 1).
+#
+#   scripts/test.sh           everything (several minutes, most of it fuzzing)
+#   scripts/test.sh --quick   the two native builds and their tests only
 #
 # The Windows tests, the packages' proof, the fuzz run and the benchmark smoke
 # test skip with a message when their tools are missing;
 # BUILDSTRINGS_REQUIRE_ALL=1 (as in CI) makes that an error. FUZZ_SECONDS sets
-# the time per fuzz target (default 60).
+# the time per fuzz target (default 60), BUILDSTRINGS_JOBS the parallel jobs
+# of the native builds and tests (default: every processor).
 set -e
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  -h|--help) sed -n '2,15s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  *) echo "scripts/test.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
+esac
+jobs=${BUILDSTRINGS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 require_all=${BUILDSTRINGS_REQUIRE_ALL:-}
+skipped_status=77  # a step's exit status when it skipped
 
 # Prints why a step skips, or fails when everything is required.
 skip() {
@@ -20,29 +33,106 @@ skip() {
     exit 1
   fi
   echo "skipping $1"
+  exit $skipped_status
 }
 
-cmake --preset release
-cmake --build --preset release -j "$jobs"
-ctest --preset release -j "$jobs"
+release_tests() {
+  cmake --preset release
+  cmake --build --preset release -j "$jobs"
+  ctest --preset release -j "$jobs"
+}
 
-cmake --preset asan
-cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+sanitizer_tests() {
+  cmake --preset asan
+  cmake --build --preset asan -j "$jobs"
+  ctest --preset asan -j "$jobs"
+}
 
-BUILDSTRINGS_REQUIRE_WINE=$require_all scripts/test-wine.sh
+windows_tests() {
+  BUILDSTRINGS_REQUIRE_WINE=$require_all BUILDSTRINGS_WINE_SKIP_STATUS=$skipped_status \
+    scripts/test-wine.sh
+}
 
-BUILDSTRINGS_REQUIRE_PACKAGES=$require_all scripts/test-packages.sh
+package_tests() {
+  BUILDSTRINGS_REQUIRE_PACKAGES=$require_all scripts/test-packages.sh
+}
 
-if command -v clang++ >/dev/null 2>&1 && [ -n "$(find /usr/lib -name 'libclang_rt.fuzzer-x86_64.a' 2>/dev/null | head -n 1)" ]; then
-  fuzz/run "${FUZZ_SECONDS:-60}"
-else
-  skip "the fuzz run: clang or libFuzzer not installed (Debian: clang libclang-rt-14-dev)"
+fuzz_run() {
+  if command -v clang++ >/dev/null 2>&1 && libfuzzer_links; then
+    fuzz/run "${FUZZ_SECONDS:-60}"
+  else
+    skip "the fuzz run: clang or its libFuzzer not installed (scripts/setup-debian.sh installs them)"
+  fi
+}
+
+# True when clang++ links a fuzz target: its libFuzzer for this machine's
+# architecture is there.
+libfuzzer_links() {
+  probe=$(mktemp -d "${TMPDIR:-/tmp}/buildstrings-fuzzprobe.XXXXXX")
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+    >"$probe/probe.cpp"
+  linked=0
+  clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1 || linked=1
+  rm -rf "$probe"
+  return $linked
+}
+
+bench_smoke() {
+  if command -v hyperfine >/dev/null 2>&1 && command -v msgfmt >/dev/null 2>&1 &&
+     command -v python3 >/dev/null 2>&1 && [ -f /usr/include/benchmark/benchmark.h ]; then
+    bench/run --smoke
+  else
+    skip "the benchmark smoke test: not installed (Debian: libbenchmark-dev hyperfine gettext python3)"
+  fi
+}
+
+# Runs one step in a subshell that stops at its first failure, and notes
+# its outcome and time for the summary.
+summary=""
+steps=0
+failed=0
+skipped=0
+step() {
+  name=$1
+  shift
+  echo "==> $name"
+  started=$(date +%s)
+  set +e
+  (set -e; "$@")
+  status=$?
+  set -e
+  seconds=$(($(date +%s) - started))
+  steps=$((steps + 1))
+  if [ $status -eq 0 ]; then
+    outcome="passed "
+  elif [ $status -eq $skipped_status ]; then
+    outcome="skipped"
+    skipped=$((skipped + 1))
+  else
+    outcome="FAILED "
+    failed=$((failed + 1))
+  fi
+  summary="$summary$outcome  $name (${seconds} s)
+"
+}
+
+step "optimised build and tests (build/)" release_tests
+step "sanitizer build and tests (build-asan/)" sanitizer_tests
+if [ $quick = 0 ]; then
+  step "Windows programs under Wine (build-win/, build-wine/)" windows_tests
+  step "the .deb and the Windows zip (scripts/test-packages.sh)" package_tests
+  step "fuzz targets, ${FUZZ_SECONDS:-60} s each (build-fuzz/)" fuzz_run
+  step "benchmark smoke test (build-bench/)" bench_smoke
 fi
 
-if command -v hyperfine >/dev/null 2>&1 && command -v msgfmt >/dev/null 2>&1 &&
-   command -v python3 >/dev/null 2>&1 && [ -f /usr/include/benchmark/benchmark.h ]; then
-  bench/run --smoke
+echo
+printf '%s' "$summary"
+if [ $failed -gt 0 ]; then
+  echo "$failed of $steps steps failed"
+  exit 1
+fi
+if [ $skipped -gt 0 ]; then
+  echo "$((steps - skipped)) of $steps steps passed, $skipped skipped"
 else
-  skip "the benchmark smoke test: not installed (Debian: libbenchmark-dev hyperfine gettext python3)"
+  echo "all $steps steps passed"
 fi

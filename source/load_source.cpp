@@ -3,6 +3,7 @@
 #include "source/source_file.h"
 
 #include "source/text_memory.h"
+#include "table/host_order.h"
 
 namespace {
 

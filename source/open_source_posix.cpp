@@ -1,6 +1,7 @@
 // OpenSourceFile on POSIX: opened without blocking, then checked to be a regular file.
 #include "source/source_file.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +12,15 @@ FILE* OpenSourceFile(const std::string& name) {
   if (fd == -1)
     return nullptr;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
+    int reason = errno;
     close(fd);
+    errno = reason;
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = S_ISDIR(info.st_mode) ? EISDIR : 0;
     return nullptr;
   }
   int flags = fcntl(fd, F_GETFL);

@@ -333,12 +333,3 @@ bool ReadLine(const char16_t*& cursor, const char16_t* end, std::u16string& file
   return true;
 }
 
-void UnescapeString(std::u16string& file_line) {
-  std::vector<Finding> findings;
-  const size_t first = file_line.find(u'\\');
-  size_t length = ResolveEscapes(&file_line[0], file_line.size(),
-                                 first == std::u16string::npos ? file_line.size() : first,
-                                 file_line.data(), 1, findings);
-  file_line.resize(length);
-  PrintFindings(findings);
-}

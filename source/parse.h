@@ -83,7 +83,3 @@ inline constexpr size_t kIdentifierMarkLength = 4;
 inline size_t FindIdentifierMark(const std::u16string& line) {
   return line.find(kIdentifierMark, 0, kIdentifierMarkLength);
 }
-
-// Resolves the escapes \\, \n and \r of a value line in place; any other
-// escape gives nothing and a warning on the console.
-void UnescapeString(std::u16string& file_line);

@@ -9,7 +9,8 @@
 
 // Opens `name` for reading in binary mode, for regular files only: a directory,
 // FIFO, socket, device or dangling link gives nullptr, and nothing blocks.
-// Other programs stay free to read and write the file.
+// Other programs stay free to read and write the file. On failure errno holds
+// the reason (EISDIR for a directory), or 0 for a file of another kind.
 FILE* OpenSourceFile(const std::string& name);
 
 // Reads the whole text of `stream` with one read into a block that is not

@@ -11,12 +11,6 @@
 #include <utility>
 #include <vector>
 
-// Files hold 16-bit units low byte first, and they are read into and written
-// from memory as they are.
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-#error "little-endian hosts only"
-#endif
-
 // An allocator whose vectors leave new elements uninitialised when they grow,
 // so that a buffer about to be filled by a read is not zero-filled first.
 template <class T>

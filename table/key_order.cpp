@@ -1,25 +1,17 @@
-// Key order through a 256-entry fold table that maps A..Z to a..z and nothing
-// else. The sort orders small records that carry the first folded bytes of
-// each key and the entry's index, so that comparing two keys seldom leaves
-// the records; ties go to the index, which keeps equal keys in list order.
+// Key order through the fold, eight bytes at a time. The sort orders small
+// records that carry the first folded bytes of each key and the entry's
+// index, so that comparing two keys seldom leaves the records; ties go to
+// the index, which keeps equal keys in list order.
 #include "table/key_order.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
+#include "table/host_order.h"
+#include "table/key_fold.h"
 #include "table/prefetch.h"
 
 namespace {
-
-std::array<unsigned char, 256> MakeFoldTable() {
-  std::array<unsigned char, 256> table{};
-  for (int byte = 0; byte < 256; ++byte)
-    table[byte] = static_cast<unsigned char>(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte);
-  return table;
-}
-
-const std::array<unsigned char, 256> kFold = MakeFoldTable();
 
 // One entry as the sort sees it. The first bytes of its folded key stand in
 // 64-bit words, eight bytes each with the first one highest and zeros after
@@ -33,19 +25,6 @@ struct SortRecord {
   uint32_t length;
   uint32_t index;  // the entry's place in the list
 };
-
-// The fold of eight bytes at once. Within each byte: `low` has the high bit
-// cleared, and adding 25 or 3F to it sets the high bit when it lies above Z
-// or at A or above, with no carry into the next byte; 80 >> 2 is the 20 that
-// turns a capital into a small letter. Bytes from 80 on stay as they are.
-uint64_t FoldWord(uint64_t word) {
-  const uint64_t kHighBits = 0x8080808080808080ull;
-  uint64_t low = word & ~kHighBits;
-  uint64_t aboveZ = low + 0x2525252525252525ull;
-  uint64_t fromA = low + 0x3F3F3F3F3F3F3F3Full;
-  uint64_t capitals = fromA & ~aboveZ & ~word & kHighBits;
-  return word | (capitals >> 2);
-}
 
 // The folded word of the key's bytes from `at` on: up to eight of them, the
 // first one highest, zeros after the key's end.
@@ -123,19 +102,6 @@ RecordList SortedRecords(const EntryList& aEntries) {
 }
 
 }  // namespace
-
-int CompareKeys(std::string_view a, std::string_view b) {
-  const unsigned char* pa = reinterpret_cast<const unsigned char*>(a.data());
-  const unsigned char* pb = reinterpret_cast<const unsigned char*>(b.data());
-  size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    int diff = kFold[pa[i]] - kFold[pb[i]];
-    if (diff != 0)
-      return diff;
-  }
-  // The end of a key counts below every byte: the shorter key comes first.
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
 
 bool EntryLess::operator()(const Entry& a, const Entry& b) const {
   return CompareKeys(list.Key(a), list.Key(b)) < 0;

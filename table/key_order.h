@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "table/entry.h"
-
-// Negative, zero or positive as `a` comes before, equals or comes after `b` in key order.
-int CompareKeys(std::string_view a, std::string_view b);
+#include "table/key_fold.h"  // CompareKeys: the order of keys that the sort follows
 
 // True when the key of entry `a` comes strictly before the key of entry `b` of `list`.
 struct EntryLess {

@@ -1,13 +1,16 @@
 // The table writer: every offset follows from the lengths, so one pass in
 // list order puts each entry's offset record, key and value into three small
 // buffers, each of which goes to its own place in the file when it is full.
-// The file is a temporary one that replaces the target only when it is whole.
+// The file is a table file that replaces the target only when it is whole.
 #include "table/string_table.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "table/echo.h"
+#include "table/host_order.h"
+#include "table/little_endian.h"
 #include "table/prefetch.h"
 #include "table/table_file.h"
 
@@ -16,13 +19,6 @@ namespace {
 const uint32_t kMagic = 0x4C4F4346;  // "FCOL" in the file
 const unsigned char kDummy = 0xFF;
 const size_t kRegionBufferSize = 1 << 16;
-
-void PutUint32(unsigned char* at, uint32_t value) {
-  at[0] = static_cast<unsigned char>(value);
-  at[1] = static_cast<unsigned char>(value >> 8);
-  at[2] = static_cast<unsigned char>(value >> 16);
-  at[3] = static_cast<unsigned char>(value >> 24);
-}
 
 // The sizes of the key block (with each key's zero byte) and of the value block.
 struct Layout {
@@ -50,6 +46,7 @@ struct TableSink {
   long base = 0;
   std::string* memory = nullptr;
   bool failed = false;
+  int error = 0;  // errno of the first failure
 };
 
 void Place(TableSink& sink, uint64_t position, const void* bytes, size_t length) {
@@ -60,8 +57,10 @@ void Place(TableSink& sink, uint64_t position, const void* bytes, size_t length)
   if (!sink.out || sink.failed)
     return;
   if (std::fseek(sink.out, sink.base + long(position), SEEK_SET) != 0 ||
-      std::fwrite(bytes, 1, length, sink.out) != length)
+      std::fwrite(bytes, 1, length, sink.out) != length) {
     sink.failed = true;
+    sink.error = errno;
+  }
 }
 
 // One part of the table (offset records, keys or values) on its way out: a
@@ -133,26 +132,29 @@ void PutStringTable(TableSink& sink, const EntryList& aEntries, bool echo) {
 }
 
 // The table of `aEntries` as "b" + `sourceName`, echoing the entries on the
-// way when `echo` is set (also when no table can be written).
-bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bool echo) {
+// way when `echo` is set (also when no table can be written). False with the
+// reason in `error` when the table is not written.
+bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bool echo,
+                    std::string& error) {
   const std::string ptxtNewFileName = "b" + sourceName;
-  TableSink sink;
-  std::string tempName;
-  if (StringTableSize(aEntries) < kStringTableSizeLimit)
-    sink.out = CreateTableTemp(tempName);
-  if (!sink.out) {
+  TableFile file;
+  if (StringTableSize(aEntries) >= kStringTableSizeLimit)
+    error = "the table would reach 2 GiB, beyond the reach of its 32-bit offsets";
+  else
+    CreateTableFile(file, ptxtNewFileName, error);
+  if (!file.stream) {
     if (echo)
       EchoEntries(aEntries);
     return false;
   }
-  // The regions' buffers are the only buffering the table needs.
-  std::setvbuf(sink.out, nullptr, _IONBF, 0);
+  TableSink sink;
+  sink.out = file.stream;
   PutStringTable(sink, aEntries, echo);
-  bool closed = CloseTableTemp(sink.out);
-  if (!sink.failed && closed && ReplaceTable(tempName, ptxtNewFileName))
-    return true;
-  std::remove(tempName.c_str());
-  return false;
+  if (sink.failed) {
+    error = sink.error != 0 ? std::strerror(sink.error) : "a write to the temporary file failed";
+    return false;
+  }
+  return CommitTableFile(file, ptxtNewFileName, error);
 }
 
 }  // namespace
@@ -183,10 +185,17 @@ void StringTableBytes(const EntryList& aEntries, std::string& bytes) {
   PutStringTable(sink, aEntries, false);
 }
 
+bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
+                      std::string& error) {
+  return WriteTableFile(sourceName, aEntries, false, error);
+}
+
 bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries) {
-  return WriteTableFile(sourceName, aEntries, false);
+  std::string error;
+  return WriteTableFile(sourceName, aEntries, false, error);
 }
 
 bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries) {
-  return WriteTableFile(sourceName, aEntries, true);
+  std::string error;
+  return WriteTableFile(sourceName, aEntries, true, error);
 }

@@ -22,10 +22,15 @@ bool WriteStringTableTo(FILE* out, const EntryList& aEntries);
 // The same bytes in memory, for a caller that compares tables.
 void StringTableBytes(const EntryList& aEntries, std::string& bytes);
 
-// Writes "b" + `sourceName` in the current directory. The table goes to a
-// temporary file that is put on disk and replaces the target only once it is
-// complete and closed; on any failure the temporary file is removed, an older
-// table stays as it was, and the result is false.
+// Writes "b" + `sourceName` in the current directory.
+// The table goes to a temporary file beside it that replaces the target only
+// once it is complete and on disk; on any failure the temporary file is
+// removed, an older table stays as it was, and the result is false with the
+// reason (the system's text where the system refused) in `error`.
+bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
+                      std::string& error);
+
+// The same for a caller that needs no reason.
 bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries);
 
 // The same, echoing every entry on the console (as EchoEntries does) in the

@@ -1,20 +1,30 @@
-// The platform side of writing a table: a temporary file beside the target
-// and its replacement of the target.
+// A table file on its way: written under a temporary name beside the target
+// and put in the target's place in one step once it is whole and on disk.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-// Creates a new, empty file in the current directory, beside the tables, for
-// writing in binary mode, under a short name that no other file has; its name
-// goes to `tempName`.
-FILE* CreateTableTemp(std::string& tempName);
+// Owns the temporary file: while it is not committed, the destructor closes
+// and removes it, so a failure at any step leaves no file behind.
+struct TableFile {
+  TableFile() = default;
+  ~TableFile();
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+  FILE* stream = nullptr;  // unbuffered binary stream, open until the commit
+  std::string tempName;    // empty until the file is created
+  bool committed = false;
+};
 
-// Flushes the stream, puts the data on disk and closes the stream (always).
-// False when any of that failed.
-bool CloseTableTemp(FILE* stream);
+// Creates a new, empty file for writing in the folder of `target`, under a
+// short name that no other file has (it never opens an existing one). False
+// with the system's reason in `error`.
+bool CreateTableFile(TableFile& file, const std::string& target, std::string& error);
 
-// Puts the file `tempName` in the place of `target` in one step. False when
-// `target` cannot be replaced (a directory, a file that may not be written),
-// and then `target` is untouched.
-bool ReplaceTable(const std::string& tempName, const std::string& target);
+// Flushes the stream, puts the file's data on disk, closes it and puts the
+// file in the place of `target` in one step; on POSIX the folder is then put
+// on disk too, so the new name survives a power cut. False with the system's
+// reason in `error` when any step fails: `target` then stays as it was, and
+// it is never replaced when it is a directory or a file that may not be written.
+bool CommitTableFile(TableFile& file, const std::string& target, std::string& error);

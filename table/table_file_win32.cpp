@@ -1,49 +1,81 @@
-// Table files on Windows: a file created new, flushed to disk, then moved over the target.
-#include "table/table_file.h"
+// Table files on Windows: a file created new, flushed to disk, then moved
+// over the target with the move written through.
+#include "table/table_file_platform.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
-FILE* CreateTableTemp(std::string& tempName) {
-  // A short name of its own, whatever the length of the target's name.
-  std::string stem = "~bs" + std::to_string(GetCurrentProcessId()) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempName = stem + std::to_string(attempt) + ".tmp";
-    HANDLE handle = CreateFileA(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      DWORD error = GetLastError();
-      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
-        continue;
-      break;
-    }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    if (fd == -1) {
-      CloseHandle(handle);
-      DeleteFileA(tempName.c_str());
-      break;
-    }
-    FILE* stream = _fdopen(fd, "wb");
-    if (stream)
-      return stream;
-    _close(fd);
-    DeleteFileA(tempName.c_str());
-    break;
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The system's text for a Win32 error code, without its line end.
+std::string SystemText(DWORD code) {
+  char* text = nullptr;
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string shown = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
+  if (text)
+    LocalFree(text);
+  while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r' || shown.back() == ' '))
+    shown.pop_back();
+  return shown;
+}
+
+}  // namespace
+
+const char kPathSeparators[] = "/\\";
+
+unsigned long CurrentProcessNumber() {
+  return GetCurrentProcessId();
+}
+
+NewFileResult CreateNewFile(const std::string& name, int& descriptor, std::string& error) {
+  HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
+      return NewFileResult::kNameTaken;
+    error = SystemText(code);
+    return NewFileResult::kFailed;
   }
-  tempName.clear();
-  return nullptr;
+  descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor != -1)
+    return NewFileResult::kCreated;
+  error = std::strerror(errno);
+  CloseHandle(handle);
+  DeleteFileA(name.c_str());
+  return NewFileResult::kFailed;
 }
 
-bool CloseTableTemp(FILE* stream) {
-  bool ok = std::fflush(stream) == 0 &&
-            FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
-  return std::fclose(stream) == 0 && ok;
+FILE* OpenStream(int descriptor) {
+  return _fdopen(descriptor, "wb");
 }
 
-bool ReplaceTable(const std::string& tempName, const std::string& target) {
+void CloseDescriptor(int descriptor) {
+  _close(descriptor);
+}
+
+bool SyncFile(FILE* stream, std::string& error) {
+  if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))))
+    return true;
+  error = SystemText(GetLastError());
+  return false;
+}
+
+bool RenameOver(const std::string& from, const std::string& target, std::string& error) {
   // Fails, leaving the target as it is, for a directory, a read-only file or
   // a file that another program holds open.
-  return MoveFileExA(tempName.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (MoveFileExA(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  error = SystemText(GetLastError());
+  return false;
+}
+
+void SyncFolder(const std::string&) {
+  // MOVEFILE_WRITE_THROUGH returns only once the move is on disk.
 }

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "table/host_order.h"
+#include "table/little_endian.h"
+
 namespace {
 
 const char kMagic[4] = {'F', 'C', 'O', 'L'};
-
-uint32_t GetUint32(const unsigned char* at) {
-  return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 std::string EntryError(size_t index, const std::string& what) {
   return "entry " + std::to_string(index) + ": " + what;

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "source/whole_file.h"
+#include "table/little_endian.h"
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
@@ -15,10 +17,7 @@ std::string Bytes(std::initializer_list<int> values) {
 
 std::string Utf16Bytes(const std::u16string& text) {
   std::string bytes;
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
+  AppendUnits(bytes, text);
   return bytes;
 }
 
@@ -45,8 +44,9 @@ void FillUpDisk(const std::string& path) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    throw std::runtime_error("cannot read " + path);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::string bytes;
+  std::string error;
+  if (!ReadWholeFile(path, bytes, error))
+    throw std::runtime_error("cannot read " + path + ": " + error);
+  return bytes;
 }

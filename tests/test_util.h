@@ -2,6 +2,7 @@
 // running the built programs.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -25,6 +26,20 @@ bool PathExists(const std::string& path);
 
 // Writes the file `path` until the file system has no room left.
 void FillUpDisk(const std::string& path);
+
+// The unprivileged user (nobody) that tests become where root would pass
+// every permission check.
+const unsigned kUnprivilegedUser = 65534;
+
+// For a forked child of root: gives up root for kUnprivilegedUser (its
+// groups too). False when that fails.
+bool BecomeUnprivilegedUser();
+
+// Runs `body` in a forked child and returns the text it returns. When the
+// tests run as root, the child first hands `folder` to kUnprivilegedUser and
+// becomes that user, so that file permissions bind it as they bind everyone
+// else. A child that cannot do that, throws or dies gives "child failed: ...".
+std::string RunUnprivileged(const std::string& folder, const std::function<std::string()>& body);
 
 // Names in `dir` other than "." and "..", sorted.
 std::vector<std::string> ListDir(const std::string& dir);
@@ -117,6 +132,21 @@ struct SmallDisk {
   std::string path;
   bool mounted = false;
   std::string error;
+};
+
+// A folder on a small disk of its own that holds an older table and runs out
+// of room: a tmpfs of `size` mounted on `path` (made when missing), with
+// kOlderTable in "bstrings.eng". Needs root: when the mount fails,
+// `disk.mounted` is false and `disk.error` says why.
+struct FullDiskFolder {
+  FullDiskFolder(const std::string& path, const std::string& size);
+  // Takes all the room left with the file "filler".
+  void FillUp() const;
+  // "" when the folder holds exactly `names` and its older table is unchanged,
+  // else what differs.
+  std::string KeptOlderTable(const std::vector<std::string>& names) const;
+  static const std::string kOlderTable;
+  SmallDisk disk;
 };
 
 // A folder that a test owns and removes when it ends.

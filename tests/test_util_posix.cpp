@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -64,6 +65,38 @@ SmallDisk::SmallDisk(const std::string& where, const std::string& size) : path(w
 SmallDisk::~SmallDisk() {
   if (mounted)
     umount(path.c_str());
+}
+
+const std::string FullDiskFolder::kOlderTable = "an older table";
+
+FullDiskFolder::FullDiskFolder(const std::string& path, const std::string& size)
+    : disk((mkdir(path.c_str(), 0755), path), size) {
+  if (disk.mounted)
+    WriteFileBytes(path + "/bstrings.eng", kOlderTable);
+}
+
+void FullDiskFolder::FillUp() const {
+  FillUpDisk(disk.path + "/filler");
+}
+
+std::string FullDiskFolder::KeptOlderTable(const std::vector<std::string>& names) const {
+  std::string differences;
+  std::vector<std::string> found = ListDir(disk.path);
+  if (found != names) {
+    differences += "the folder holds";
+    for (const std::string& name : found)
+      differences += " " + name;
+    differences += "; ";
+  }
+  if (ReadFileBytes(disk.path + "/bstrings.eng") != kOlderTable)
+    differences += "the older table changed";
+  return differences;
+}
+
+bool BecomeUnprivilegedUser() {
+  return setgroups(0, nullptr) == 0 &&
+         setresgid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) == 0 &&
+         setresuid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) == 0;
 }
 
 bool PathExists(const std::string& path) {
@@ -288,4 +321,58 @@ int StopProgram(BackgroundProgram& running) {
   if (running.pid > 0)
     kill(running.pid, SIGTERM);
   return WaitForEnd(running, 10);
+}
+
+std::string RunUnprivileged(const std::string& folder, const std::function<std::string()>& body) {
+  int channel[2];
+  if (pipe2(channel, O_CLOEXEC) != 0)
+    return "child failed: no pipe";
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(channel[0]);
+    close(channel[1]);
+    return "child failed: no fork";
+  }
+  if (pid == 0) {
+    close(channel[0]);
+    std::string result;
+    if (geteuid() == 0 &&
+        (chown(folder.c_str(), kUnprivilegedUser, kUnprivilegedUser) != 0 ||
+         !BecomeUnprivilegedUser())) {
+      result = std::string("child failed: cannot become user ") +
+               std::to_string(kUnprivilegedUser) + ": " + std::strerror(errno);
+    } else {
+      try {
+        result = body();
+      } catch (const std::exception& thrown) {
+        result = std::string("child failed: ") + thrown.what();
+      }
+    }
+    const char* bytes = result.data();
+    size_t left = result.size();
+    while (left > 0) {
+      ssize_t written = write(channel[1], bytes, left);
+      if (written <= 0)
+        break;
+      bytes += written;
+      left -= static_cast<size_t>(written);
+    }
+    _exit(0);  // no return into the test runner of the parent
+  }
+  close(channel[1]);
+  std::string result;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = read(channel[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    result.append(buffer, static_cast<size_t>(got));
+  }
+  close(channel[0]);
+  int status = WaitForExit(pid, 0);
+  if (status != 0)
+    return "child failed: exit status " + std::to_string(status);
+  return result;
 }

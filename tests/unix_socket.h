@@ -11,7 +11,9 @@
 
 #include <string>
 
-const uid_t kOtherUser = 65534;
+#include "test_util.h"
+
+const uid_t kOtherUser = kUnprivilegedUser;
 
 inline sockaddr_un UnixAddress(const std::string& path) {
   sockaddr_un address{};
@@ -60,7 +62,7 @@ inline bool WaitReadable(int fd) {
 
 // For a forked child: become kOtherUser, or end with status 3.
 inline void DropToOtherUser() {
-  if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
+  if (!BecomeUnprivilegedUser())
     _exit(3);
 }
 

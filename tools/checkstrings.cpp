@@ -15,6 +15,8 @@
 #include "console/console.h"
 #include "driver/listing.h"
 #include "source/source_file.h"
+#include "source/whole_file.h"
+#include "table/key_fold.h"
 #include "table/table_reader.h"
 #include "version.h"
 
@@ -117,17 +119,8 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
 
 // The whole file, read through the same open as buildstrings' (regular files only).
 bool ReadAllBytes(const std::string& name, std::string& bytes) {
-  FILE* stream = OpenSourceFile(name);
-  if (!stream)
-    return false;
-  bytes.clear();
-  char block[1 << 16];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, stream)) > 0)
-    bytes.append(block, got);
-  bool ok = !std::ferror(stream);
-  std::fclose(stream);
-  return ok;
+  std::string error;
+  return ReadWholeFile(name, bytes, error);
 }
 
 // The text of a source file as buildstrings loads it.

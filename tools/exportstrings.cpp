@@ -11,6 +11,7 @@
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
 #include "interchange/xliff_file.h"
+#include "source/whole_file.h"
 
 namespace {
 
@@ -128,9 +129,9 @@ int Export(const Options& options) {
   if (options.isTemplate && format == Format::kPo)
     catalog.targetTag.clear();
 
-  std::string bytes;
-  if (!ReadWholeFile(catalog.referenceName, bytes))
-    return Fail("cannot read the reference '" + catalog.referenceName + "'");
+  std::string bytes, error;
+  if (!ReadWholeFile(catalog.referenceName, bytes, error))
+    return Fail("cannot read the reference '" + catalog.referenceName + "': " + error);
   SourceView reference;
   ViewSource(bytes, reference);
 
@@ -140,12 +141,11 @@ int Export(const Options& options) {
   if (!options.isTemplate) {
     // A language without a file yet is exported untranslated; one that
     // cannot be read is an error.
-    errno = 0;
-    haveLanguage = ReadWholeFile(languageName, bytes);
+    haveLanguage = ReadWholeFile(languageName, bytes, error);
     if (haveLanguage)
       ViewSource(bytes, language);
-    else if (errno != ENOENT)
-      return Fail("cannot read '" + languageName + "'");
+    else if (errno != ENOENT)  // as the failed open left it
+      return Fail("cannot read '" + languageName + "': " + error);
   }
 
   DiagnosticList findings;
@@ -156,10 +156,8 @@ int Export(const Options& options) {
   std::string out;
   if (format == Format::kXliff) {
     out = XliffFileBytes(catalog);
-  } else {
-    std::string error;
-    if (!PoFileBytes(catalog, out, error))
-      return Fail(error);
+  } else if (!PoFileBytes(catalog, out, error)) {
+    return Fail(error);
   }
   const std::string path = options.output.empty() ? DefaultOutput(options, format) : options.output;
   if (path == "-") {
@@ -167,7 +165,6 @@ int Export(const Options& options) {
     if (std::fflush(stdout) != 0)
       return Fail("cannot write to standard output");
   } else {
-    std::string error;
     if (!WriteFileAtomically(path, out, error))
       return Fail("cannot write '" + path + "': " + error);
   }

@@ -1,11 +1,11 @@
 // gamewindow: a stand-in for the game. It opens the game's main window and,
 // for each language message, loads that language's table from its folder.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "notify/languages.h"
+#include "source/whole_file.h"
 #include "table/string_table.h"
 #include "table/table_reader.h"
 #include "tools/game_window.h"
@@ -27,34 +27,6 @@ const char kHelp[] =
     "Exit status: 0 when the window was closed, 1 when it could not be opened,\n"
     "2 for a usage error.\n";
 
-// Reads the whole file `name`; false with the reason in `error`.
-bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& error) {
-  FILE* file = std::fopen(name.c_str(), "rb");
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
-  char block[1 << 16];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-    bytes.append(block, got);
-    if (bytes.size() >= kStringTableSizeLimit)
-      break;
-  }
-  bool failed = std::ferror(file) != 0;
-  int readError = errno;
-  std::fclose(file);
-  if (failed) {
-    error = std::strerror(readError);
-    return false;
-  }
-  if (bytes.size() >= kStringTableSizeLimit) {
-    error = "larger than a string table can be";
-    return false;
-  }
-  return true;
-}
-
 // Loads bstrings.<code> of language `index` and says how that went.
 std::string SwitchToLanguage(int index) {
   const std::string code = kLanguageCodes[index];
@@ -62,7 +34,7 @@ std::string SwitchToLanguage(int index) {
   std::string bytes;
   std::string error;
   EntryList entries;
-  if (!ReadWholeFile(name, bytes, error) ||
+  if (!ReadWholeFile(name, bytes, error, kStringTableSizeLimit) ||
       !ReadStringTable(bytes.data(), bytes.size(), entries, error))
     return "Could not load '" + name + "': " + error;
   return "Switched to " + code + ": " + std::to_string(entries.size()) + " strings";

@@ -12,6 +12,7 @@
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
 #include "interchange/xliff_file.h"
+#include "source/whole_file.h"
 
 namespace {
 
@@ -97,9 +98,9 @@ struct Input {
 
 bool ReadInput(const std::string& path, const Options& options, Input& input,
                DiagnosticList& out) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    out.push_back({path, 0, 0, Severity::kError, "cannot read the file"});
+  std::string bytes, error;
+  if (!ReadWholeFile(path, bytes, error)) {
+    out.push_back({path, 0, 0, Severity::kError, "cannot read the file: " + error});
     return false;
   }
   const bool ok = LooksLikeXml(bytes) ? ReadXliffFile(path, bytes, input.file, out)
@@ -132,21 +133,20 @@ bool ReadInput(const std::string& path, const Options& options, Input& input,
 }
 
 // The current bytes of strings.LANG; false with `missing` set when there is none.
-bool ReadTarget(const std::string& name, std::string& bytes, bool& missing) {
-  errno = 0;
-  if (ReadWholeFile(name, bytes)) {
+bool ReadTarget(const std::string& name, std::string& bytes, bool& missing, std::string& error) {
+  if (ReadWholeFile(name, bytes, error)) {
     missing = false;
     return true;
   }
-  missing = errno == ENOENT;
+  missing = errno == ENOENT;  // as the failed open left it
   return missing;
 }
 
 int Import(const Options& options) {
   const std::string referenceName = "strings." + options.reference;
-  std::string bytes;
-  if (!ReadWholeFile(referenceName, bytes))
-    return Fail("cannot read the reference '" + referenceName + "'");
+  std::string bytes, error;
+  if (!ReadWholeFile(referenceName, bytes, error))
+    return Fail("cannot read the reference '" + referenceName + "': " + error);
   SourceView reference;
   ViewSource(bytes, reference);
 
@@ -179,9 +179,9 @@ int Import(const Options& options) {
     const std::string targetName = "strings." + language;
     std::string original;
     bool missing = false;
-    if (!ReadTarget(targetName, original, missing)) {
+    if (!ReadTarget(targetName, original, missing, error)) {
       ReportAll(findings);
-      return Fail("cannot read '" + targetName + "'");
+      return Fail("cannot read '" + targetName + "': " + error);
     }
     std::string current = original;
     bool exists = !missing;

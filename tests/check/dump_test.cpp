@@ -10,6 +10,7 @@
 #include "entry_printing.h"
 #include "source/parse.h"
 #include "table/key_order.h"
+#include "table/little_endian.h"
 #include "table_bytes.h"
 
 using namespace std::string_literals;
@@ -20,8 +21,7 @@ namespace {
 std::string RebuiltTable(const std::string& source) {
   TextBlock text((source.size() - 2) / 2 + 1, u'\0');
   for (size_t i = 0; i + 1 < text.size(); ++i)
-    text[i] = static_cast<char16_t>(static_cast<unsigned char>(source[2 + 2 * i]) |
-                                    static_cast<unsigned char>(source[3 + 2 * i]) << 8);
+    text[i] = GetUint16(reinterpret_cast<const unsigned char*>(source.data()) + 2 + 2 * i);
   ParsedSource parsed;
   ParseSource(std::move(text), parsed);
   // No warnings: every escape is known, the end line is there.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 
+#include "e2e_checks.h"
 #include "e2e_fixtures.h"
 #include "test_util.h"
 #include "unix_socket.h"
@@ -94,14 +95,13 @@ TEST(BuildStringsTest, SpecialFilesAreSkippedWithoutBlocking) {
             "Done\r\r\n\r\r\n");
 }
 
+RunResult RunTool(const std::vector<std::string>& args, const std::string& dir,
+                  const RunOptions& options) {
+  return RunProgram(kTool, args, dir, options);
+}
+
 TEST(BuildStringsTest, NoSourceFiles) {
-  ScratchDir dir;
-  WriteFileBytes(dir.File("bstrings.eng"), "table");
-  RunResult run = RunProgram(kTool, {"--help", "eng"}, dir.path);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "No string files in current directory\r\r\n");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(ListDir(dir.path), std::vector<std::string>{"bstrings.eng"});
+  ExpectNoSourceFiles(RunTool);
 }
 
 TEST(BuildStringsTest, NamesAreNeverReadAsFormats) {
@@ -127,58 +127,11 @@ TEST(BuildStringsTest, LongNamesAreTakenWhole) {
 }
 
 TEST(BuildStringsTest, ATableThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
-  ScratchDir dir;
-  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(u"STR_A\nB\n$\n"));
-  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(u"STR_A\nB\n$\n"));
-  ASSERT_EQ(mkdir(dir.File("bstrings.eng").c_str(), 0755), 0);
-  RunResult run = RunProgram(kTool, {}, dir.path);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            "Processing 'strings.eng'...\r\r\n"
-            "A == 'B'\r\r\n"
-            "Could not write file 'bstrings.eng'\r\r\n"
-            "Done\r\r\n\r\r\n"
-            "Processing 'strings.fre'...\r\r\n"
-            "A == 'B'\r\r\n"
-            "Done\r\r\n\r\r\n");
-  EXPECT_EQ(ListDir(dir.path),
-            (std::vector<std::string>{"bstrings.eng", "bstrings.fre", "strings.eng", "strings.fre"}));
-  EXPECT_TRUE(ListDir(dir.File("bstrings.eng")).empty());
-}
-
-TEST(BuildStringsTest, AFullDiskKeepsTheOlderTable) {
-  ScratchDir dir;
-  SmallDisk disk(dir.path, "128k");
-  if (!disk.mounted)
-    GTEST_SKIP() << disk.error;
-  std::u16string text;
-  for (int i = 0; i < 400; ++i)
-    text += u"STR_KEY_" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u"\n" +
-            std::u16string(60, u'v') + u"\n";
-  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(text + u"$\n"));
-  WriteFileBytes(dir.File("bstrings.eng"), "old table");
-  FillUpDisk(dir.File("filler"));
-  RunResult run = RunProgram(kTool, {}, dir.path);
-  EXPECT_EQ(run.status, 0);
-  const std::string tail = "Could not write file 'bstrings.eng'\r\r\nDone\r\r\n\r\r\n";
-  ASSERT_GE(run.out.size(), tail.size());
-  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
-  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), "old table");
-  EXPECT_EQ(ListDir(dir.path), (std::vector<std::string>{"bstrings.eng", "filler", "strings.eng"}));
+  ExpectATableThatCannotBeReplacedIsReported(RunTool);
 }
 
 TEST(BuildStringsTest, AReaderThatGoesAwayDoesNotStopTheRun) {
-  ScratchDir dir;
-  std::u16string text;
-  for (int i = 0; i < 3000; ++i)
-    text += u"STR_LINE\n" + std::u16string(50, u'x') + u"\n";
-  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(text + u"$\n"));  // echo of ~200 KB
-  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(u"STR_A\nB\n$\n"));
-  RunOptions options;
-  options.closedStdoutPipe = true;
-  RunResult run = RunProgram(kTool, {}, dir.path, options);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")).size(), 22u);
+  ExpectAReaderThatGoesAwayDoesNotStopTheRun(RunTool);
 }
 
 }  // namespace

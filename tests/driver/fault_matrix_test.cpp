@@ -10,13 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <thread>
 
+#include "table/key_fold.h"
 #include "table/table_reader.h"
+#include "table_bytes.h"
 #include "test_util.h"
 
 namespace {
@@ -44,90 +48,87 @@ std::string Processing(const std::string& name) {
   return "Processing '" + name + "'...\r\r\n";
 }
 
-void PutUint32(std::string& bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    bytes.push_back(static_cast<char>(value >> (8 * i)));
-}
-
-// The table of entries that are already in key order, built by hand from
-// the format: header, offsets, keys, filler byte, values.
+// The table that the writer makes of entries that are already in key order.
 std::string TableOf(const std::vector<std::pair<std::string, std::u16string>>& entries) {
-  uint32_t keyBlock = 0;
+  EntryList list;
   for (const auto& entry : entries)
-    keyBlock += static_cast<uint32_t>(entry.first.size() + 1);
-  std::string bytes = "FCOL";
-  PutUint32(bytes, static_cast<uint32_t>(entries.size()));
-  uint32_t key = 8 + 8 * static_cast<uint32_t>(entries.size());
-  uint32_t value = key + keyBlock + (keyBlock & 1);
-  for (const auto& entry : entries) {
-    PutUint32(bytes, key);
-    PutUint32(bytes, value);
-    key += static_cast<uint32_t>(entry.first.size() + 1);
-    value += static_cast<uint32_t>(2 * (entry.second.size() + 1));
-  }
-  for (const auto& entry : entries)
-    bytes += entry.first + std::string(1, '\0');
-  if (keyBlock & 1)
-    bytes += '\xFF';
-  for (const auto& entry : entries)
-    bytes += Utf16Bytes(entry.second) + std::string(2, '\0');
-  return bytes;
+    AddEntry(list, entry.first, entry.second);
+  return TableBytes(list);
 }
 
 const std::string kSmallSource = SourceFileBytes(u"STR_A\nB\n$\n");
 const std::string kSmallTable = TableOf({{"A", u"B"}});
 const std::string kSmallRun = "A == 'B'\r\r\n" + kDone;
 
-// The disk has room for the small files but not for the big table: the write
-// fails part way, the older table stays, and the next file is converted.
-TEST(FaultMatrixTest, ADiskThatFillsUpDuringTheWriteKeepsTheOlderTable) {
-  ScratchDir outside;
-  ScratchDir dir;
-  SmallDisk disk(dir.path, "64k");
-  if (!disk.mounted)
-    GTEST_SKIP() << disk.error;
-  // The source lies elsewhere; only its table, about 190 KB, goes to the small disk.
-  std::u16string text;
-  std::string echo;
-  const std::u16string value(300, u'v');
-  for (int i = 0; i < 300; ++i) {
-    char key[16];
-    std::snprintf(key, sizeof key, "KEY_%04d", i);
-    text += u"STR_" + std::u16string(key, key + 8) + u"\n" + value + u"\n";
-    echo += std::string(key) + " == '" + std::string(300, 'v') + "'\r\r\n";
-  }
-  WriteFileBytes(outside.File("strings.eng"), SourceFileBytes(text + u"$\n"));
-  ASSERT_EQ(symlink(outside.File("strings.eng").c_str(), dir.File("strings.eng").c_str()), 0);
-  WriteFileBytes(dir.File("strings.fre"), kSmallSource);
-  const std::string oldTable = TableOf({{"OLD", u"old"}});
-  WriteFileBytes(dir.File("bstrings.eng"), oldTable);
+// A disk that is full before the run, and one that has room for the small
+// files but not for the big table, so that the write fails part way: each
+// failed table leaves the older one as it was and no file behind, and the
+// next file is converted.
+TEST(FaultMatrixTest, AFullDiskKeepsTheOlderTable) {
+  struct Case {
+    const char* name;
+    const char* size;
+    bool fullBeforeTheRun;  // else only the big table finds no room
+    int entries;
+    size_t valueLength;
+  };
+  const Case cases[] = {
+      {"full before the run", "128k", true, 400, 60},
+      {"full during the write", "64k", false, 300, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir outside;
+    ScratchDir dir;
+    FullDiskFolder folder(dir.path, c.size);
+    if (!folder.disk.mounted)
+      GTEST_SKIP() << folder.disk.error;
+    // Keys in file order; the echo shows them sorted.
+    std::u16string text;
+    std::vector<std::string> keys;
+    for (int i = 0; i < c.entries; ++i) {
+      char key[16];
+      if (c.fullBeforeTheRun)
+        std::snprintf(key, sizeof key, "KEY_%c", 'A' + i % 26);
+      else
+        std::snprintf(key, sizeof key, "KEY_%04d", i);
+      keys.push_back(key);
+      text += u"STR_" + std::u16string(key, key + std::strlen(key)) + u"\n" +
+              std::u16string(c.valueLength, u'v') + u"\n";
+    }
+    std::sort(keys.begin(), keys.end());
+    std::string echo;
+    for (const std::string& key : keys)
+      echo += key + " == '" + std::string(c.valueLength, 'v') + "'\r\r\n";
+    std::string expected = Processing("strings.eng") + echo +
+                           "Could not write file 'bstrings.eng'\r\r\n" + kDone +
+                           Processing("strings.fre");
+    std::vector<std::string> names = {"bstrings.eng", "strings.eng", "strings.fre"};
+    if (c.fullBeforeTheRun) {
+      WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(text + u"$\n"));
+      WriteFileBytes(dir.File("strings.fre"), kSmallSource);
+      folder.FillUp();
+      expected += "A == 'B'\r\r\nCould not write file 'bstrings.fre'\r\r\n" + kDone;
+      names.insert(names.begin() + 1, "filler");
+    } else {
+      // The source lies elsewhere; only its table, about 190 KB, goes to the small disk.
+      WriteFileBytes(outside.File("strings.eng"), SourceFileBytes(text + u"$\n"));
+      ASSERT_EQ(symlink(outside.File("strings.eng").c_str(), dir.File("strings.eng").c_str()), 0);
+      WriteFileBytes(dir.File("strings.fre"), kSmallSource);
+      expected += kSmallRun;
+      names.insert(names.begin() + 1, "bstrings.fre");
+    }
 
-  RunResult run = RunBounded(dir.path);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  // Whole outputs this long are not printed when they differ; their ends are.
-  EXPECT_TRUE(run.out == Processing("strings.eng") + echo +
-                             "Could not write file 'bstrings.eng'\r\r\n" + kDone +
-                             Processing("strings.fre") + kSmallRun)
-      << run.out.substr(run.out.size() > 200 ? run.out.size() - 200 : 0);
-  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), oldTable);
-  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kSmallTable);
-  EXPECT_EQ(ListDir(dir.path),
-            (std::vector<std::string>{"bstrings.eng", "bstrings.fre", "strings.eng", "strings.fre"}));
-}
-
-bool MatchesSourcePattern(const std::string& name) {
-  const std::string prefix = "strings.";
-  if (name.size() < prefix.size())
-    return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 0x20);
-    if (c != prefix[i])
-      return false;
+    RunResult run = RunBounded(dir.path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    // Whole outputs this long are not printed when they differ; their ends are.
+    EXPECT_TRUE(run.out == expected) << run.out.substr(run.out.size() > 200 ? run.out.size() - 200 : 0);
+    EXPECT_EQ(folder.KeptOlderTable(names), "");
+    if (!c.fullBeforeTheRun) {
+      EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kSmallTable);
+    }
   }
-  return true;
 }
 
 off_t FileSize(const std::string& path) {
@@ -227,7 +228,7 @@ TEST(FaultMatrixTest, ARunKilledInTheMiddleOfALargeWriteKeepsTheOlderTable) {
   ASSERT_TRUE(outcome.stoppedMidWrite) << "the write was never caught in the middle";
   EXPECT_TRUE(ReadFileBytes(dir.File("bstrings.eng")) == oldTable) << "the older table changed";
   for (const std::string& name : outcome.newNames)
-    EXPECT_FALSE(MatchesSourcePattern(name)) << name;
+    EXPECT_FALSE(StartsWithFolded(name, "strings.")) << name;
   EXPECT_FALSE(PathExists(dir.File("bstrings.fre")));
 
   RunResult run = RunBounded(dir.path, RunOptions(), 120);

@@ -83,7 +83,8 @@ struct UnescapeCase {
   std::string console;
 };
 
-TEST(UnescapeStringTest, ResolvesKnownEscapesAndWarnsAboutTheRest) {
+// Each line as the value line of one entry.
+TEST(ParseSourceTest, ResolvesKnownEscapesAndWarnsAboutTheRest) {
   const UnescapeCase cases[] = {
       {u"plain text", u"plain text", ""},
       {u"a\\\\b", u"a\\b", ""},
@@ -98,11 +99,13 @@ TEST(UnescapeStringTest, ResolvesKnownEscapesAndWarnsAboutTheRest) {
       {u"", u"", ""},
   };
   for (const UnescapeCase& c : cases) {
-    CapturedConsole out;
-    std::u16string file_line = c.line;
-    UnescapeString(file_line);
-    EXPECT_EQ(file_line, c.value);
-    EXPECT_EQ(out.Text(), c.console);
+    for (ParseDetail detail : {ParseDetail::kConvert, ParseDetail::kCheck}) {
+      CapturedConsole out;
+      const ParsedSource parsed = Parse(u"STR_K\n" + c.line + u"\n$\n", detail);
+      ASSERT_EQ(parsed.entries.size(), 1u);
+      EXPECT_EQ(parsed.entries.Value(0), c.value);
+      EXPECT_EQ(out.Text(), c.console);
+    }
   }
 }
 

@@ -10,26 +10,30 @@
 #include <vector>
 
 #include "entry_printing.h"
+#include "table/key_fold.h"
 
 namespace {
 
+// Each pair: the first key comes strictly before the second.
+const std::pair<std::string, std::string> kOrderedPairs[] = {
+    {"", "A"},                  // the empty key comes first
+    {"MENU", "MENU_A"},         // a key comes before every longer key that begins with it
+    {"MENU\r", "MENU_A\r"},     // 0D is below every printable byte
+    {"MENU\tX\r", "MENU\r"},    // a tab is below 0D
+    {"Menu2", "MENU_A"},        // digits before the underscore
+    {"MENU_A", "menu_b"},       // the underscore before the letters
+    {"[", "a"},                 // 5B..60 come before all letters
+    {"`", "A"},
+    {"@", "a"},
+    {"Z", "{"},                 // the letters before 7B..7F
+    {"z", "\x80"},              // bytes from 80 on are unsigned and last
+    {"\xC9", "\xE9"},           // no case mapping outside A..Z
+    {"\xDA", "\xFA"},
+    {"E\xFF", "e\xFF" "a"},
+};
+
 TEST(KeyOrderTest, PairsInOrder) {
-  // Each pair: the first key comes strictly before the second.
-  const std::pair<std::string, std::string> ordered[] = {
-      {"", "A"},                  // the empty key comes first
-      {"MENU", "MENU_A"},         // a key comes before every longer key that begins with it
-      {"MENU\r", "MENU_A\r"},     // 0D is below every printable byte
-      {"MENU\tX\r", "MENU\r"},    // a tab is below 0D
-      {"Menu2", "MENU_A"},        // digits before the underscore
-      {"MENU_A", "menu_b"},       // the underscore before the letters
-      {"[", "a"},                 // 5B..60 come before all letters
-      {"`", "A"},
-      {"Z", "{"},                 // the letters before 7B..7F
-      {"z", "\x80"},              // bytes from 80 on are unsigned and last
-      {"\xC9", "\xE9"},           // no case mapping outside A..Z
-      {"E\xFF", "e\xFF" "a"},
-  };
-  for (const auto& pair : ordered) {
+  for (const auto& pair : kOrderedPairs) {
     const EntryList list = {{pair.first, u""}, {pair.second, u""}};
     const Entry& a = list.entries[0];
     const Entry& b = list.entries[1];
@@ -37,6 +41,23 @@ TEST(KeyOrderTest, PairsInOrder) {
     EXPECT_FALSE(EntryLess{list}(b, a)) << pair.second << " < " << pair.first;
     EXPECT_LT(CompareKeys(pair.first, pair.second), 0);
     EXPECT_GT(CompareKeys(pair.second, pair.first), 0);
+  }
+}
+
+// The same pairs through the sort, which folds eight bytes at a time: behind
+// no stem, behind one that moves them into the second word of a record, and
+// behind one that moves them past the record's words.
+TEST(SortEntriesTest, PutsEveryOrderedPairInOrder) {
+  for (const std::string stem : {"", "12345678", "STEM_OF_THE_LENGTH_OF_THREE_WORDS"}) {
+    for (const auto& pair : kOrderedPairs) {
+      SCOPED_TRACE(testing::Message() << "'" << stem + pair.first << "' < '" << stem + pair.second
+                                      << "'");
+      EntryList list = {{stem + pair.second, u"2"}, {stem + pair.first, u"1"}};
+      SortEntries(list);
+      EXPECT_EQ(list, (EntryList{{stem + pair.first, u"1"}, {stem + pair.second, u"2"}}));
+      SortEntries(list);
+      EXPECT_EQ(list, (EntryList{{stem + pair.first, u"1"}, {stem + pair.second, u"2"}}));
+    }
   }
 }
 
@@ -78,16 +99,6 @@ TEST(SortEntriesTest, PutsTheListIntoKeyOrder) {
                               {"Menu", u"6"}}));
 }
 
-// The fold of a key, for the reference order below.
-std::string Folded(const std::string& key) {
-  std::string folded = key;
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 0x20);
-  }
-  return folded;
-}
-
 TEST(SortEntriesTest, KeepsEveryEntryAndMatchesAReferenceOrder) {
   std::mt19937 random(20261220);
   const char alphabet[] = {'a', 'A', 'b', 'B', '_', '0', '\r', '\t', '[', '\x80', '\xE9', '\xC9'};
@@ -113,8 +124,8 @@ TEST(SortEntriesTest, KeepsEveryEntryAndMatchesAReferenceOrder) {
 
   // Order: folded keys compared as unsigned bytes.
   for (size_t i = 1; i < sorted.size(); ++i) {
-    std::string earlier = Folded(std::string(sorted.Key(i - 1)));
-    std::string later = Folded(std::string(sorted.Key(i)));
+    std::string earlier = FoldKey(sorted.Key(i - 1));
+    std::string later = FoldKey(sorted.Key(i));
     EXPECT_FALSE(std::lexicographical_compare(
         later.begin(), later.end(), earlier.begin(), earlier.end(),
         [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); }))

@@ -93,14 +93,18 @@ const EntryList kEntries = {{"NO", u"No"}, {"YES", u"Yes"}};
 
 TEST_F(WriteStringTableTest, ReplacesAnOlderLongerTableWhole) {
   WriteFileBytes("bstrings.eng", std::string(1000, 'x'));
-  EXPECT_TRUE(WriteStringTable("strings.eng", kEntries));
+  std::string error = "untouched";
+  EXPECT_TRUE(WriteStringTable("strings.eng", kEntries, error));
+  EXPECT_EQ(error, "untouched");
   EXPECT_EQ(ReadFileBytes("bstrings.eng"), TableBytes(kEntries));
   EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
 }
 
 TEST_F(WriteStringTableTest, ADirectoryOfThatNameStaysAndNothingIsLeftBehind) {
   ASSERT_EQ(mkdir("bstrings.eng", 0755), 0);
-  EXPECT_FALSE(WriteStringTable("strings.eng", kEntries));
+  std::string error;
+  EXPECT_FALSE(WriteStringTable("strings.eng", kEntries, error));
+  EXPECT_EQ(error, "Is a directory");
   EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
   EXPECT_TRUE(ListDir("bstrings.eng").empty());
 }
@@ -132,14 +136,30 @@ TEST_F(WriteStringTableTest, TheEchoInTheWritingPassIsTheEchoOfTheList) {
   EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
 }
 
+// Root may replace a read-only file and write into any folder, so as root
+// these writes run as an unprivileged user, bound by permissions as anyone is.
+std::string WriteUnprivileged(const std::string& folder) {
+  return RunUnprivileged(folder, [] {
+    std::string error;
+    bool written = WriteStringTable("strings.eng", kEntries, error);
+    return std::string(written ? "written" : "refused") + ": " + error;
+  });
+}
+
 TEST_F(WriteStringTableTest, AReadOnlyTableStaysAsItWas) {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "root may write read-only files";
   WriteFileBytes("bstrings.eng", "old");
   ASSERT_EQ(chmod("bstrings.eng", 0444), 0);
-  EXPECT_FALSE(WriteStringTable("strings.eng", kEntries));
+  std::string result = WriteUnprivileged(dir_.path);
+  EXPECT_EQ(result, "refused: Permission denied");
   EXPECT_EQ(ReadFileBytes("bstrings.eng"), "old");
   EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
+}
+
+TEST_F(WriteStringTableTest, AFolderThatMayNotBeWrittenGivesTheReason) {
+  ASSERT_EQ(chmod(".", 0555), 0);
+  std::string result = WriteUnprivileged(dir_.path);
+  EXPECT_EQ(result, "refused: Permission denied");
+  EXPECT_TRUE(ListDir(".").empty());
 }
 
 TEST_F(WriteStringTableTest, ATableOfTwoGibibytesIsRefusedBeforeAnythingIsWritten) {
@@ -149,24 +169,25 @@ TEST_F(WriteStringTableTest, ATableOfTwoGibibytesIsRefusedBeforeAnythingIsWritte
   huge.block.resize(size_t(1) << 30);
   huge.entries.push_back(Entry{0, 1, 4, (uint32_t(1) << 30) - 9});
   ASSERT_GE(StringTableSize(huge), kStringTableSizeLimit);
-  EXPECT_FALSE(WriteStringTable("strings.eng", huge));
+  std::string error;
+  EXPECT_FALSE(WriteStringTable("strings.eng", huge, error));
+  EXPECT_EQ(error, "the table would reach 2 GiB, beyond the reach of its 32-bit offsets");
   EXPECT_TRUE(ListDir(".").empty());
 }
 
 TEST_F(WriteStringTableTest, AFullDiskKeepsTheOlderTable) {
-  ASSERT_EQ(mkdir("small", 0755), 0);
-  SmallDisk disk("small", "64k");
-  if (!disk.mounted)
-    GTEST_SKIP() << disk.error;
-  InDirectory inSmall("small");
-  WriteFileBytes("bstrings.eng", "old table");
-  FillUpDisk("filler");
+  FullDiskFolder full(dir_.File("small"), "64k");
+  if (!full.disk.mounted)
+    GTEST_SKIP() << full.disk.error;
+  full.FillUp();
+  InDirectory inSmall(full.disk.path);
   EntryList many;
   for (int i = 0; i < 500; ++i)
     AddEntry(many, "KEY_" + std::to_string(i), std::u16string(40, u'v'));
-  EXPECT_FALSE(WriteStringTable("strings.eng", many));
-  EXPECT_EQ(ReadFileBytes("bstrings.eng"), "old table");
-  EXPECT_EQ(ListDir("."), (std::vector<std::string>{"bstrings.eng", "filler"}));
+  std::string error;
+  EXPECT_FALSE(WriteStringTable("strings.eng", many, error));
+  EXPECT_EQ(error, "No space left on device");
+  EXPECT_EQ(full.KeptOlderTable({"bstrings.eng", "filler"}), "");
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <set>
 
+#include "e2e_fixtures.h"
 #include "entry_printing.h"
+#include "table/little_endian.h"
 #include "table/string_table.h"
 #include "table_bytes.h"
 #include "test_util.h"
@@ -70,13 +73,9 @@ TEST(ReadStringTableTest, ReadsBackWhatTheWriterWrote) {
 // The header of a table with `count` entries followed by their offset pairs.
 std::string Head(uint32_t count, std::initializer_list<uint32_t> offsets) {
   std::string bytes = "FCOL";
-  auto put = [&bytes](uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-      bytes.push_back(static_cast<char>(value >> (8 * i)));
-  };
-  put(count);
+  AppendUint32(bytes, count);
   for (uint32_t offset : offsets)
-    put(offset);
+    AppendUint32(bytes, offset);
   return bytes;
 }
 
@@ -131,19 +130,93 @@ TEST(ReadStringTableTest, EveryTruncationIsAnError) {
   }
 }
 
+uint32_t Uint32At(const std::string& bytes, size_t at) {
+  return GetUint32(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
+}
+
+// The reader's answer checked against the bytes it read: a refusal gives one
+// of its reasons and no entries; an accepted table gives, for every offset
+// pair of its header, the strings those offsets point at (each with its
+// terminator in the bytes), and these entries make a table that reads back
+// the same. "" when all holds, else what does not.
+// The reason with each number in it written as N.
+std::string ReasonShape(const std::string& reason) {
+  std::string shape;
+  for (size_t i = 0; i < reason.size(); ++i) {
+    if (reason[i] < '0' || reason[i] > '9')
+      shape += reason[i];
+    else if (i == 0 || reason[i - 1] < '0' || reason[i - 1] > '9')
+      shape += 'N';
+  }
+  return shape;
+}
+
+std::string CheckAnswer(const std::string& bytes, const ReadResult& result) {
+  static const std::set<std::string> kReasons = {
+      "too short for a table header (N bytes)",
+      "not a string table (bad magic)",
+      "entry count N goes beyond the end of the file",
+      "entry N: key offset N is beyond the end of the file",
+      "entry N: key offset N points into the header",
+      "entry N: key has no terminator",
+      "entry N: value offset N is odd",
+      "entry N: value offset N is beyond the end of the file",
+      "entry N: value offset N points into the header",
+      "entry N: value has no terminator",
+      "entry N: strings overlap",
+  };
+  if (!result.ok) {
+    if (kReasons.count(ReasonShape(result.error)) == 0)
+      return "unknown reason '" + result.error + "'";
+    return result.entries.empty() ? "" : "entries beside the error";
+  }
+  if (!result.error.empty())
+    return "an error beside the entries";
+  if (Uint32At(bytes, 4) != result.entries.size())
+    return "the count differs from the header's";
+  for (size_t i = 0; i < result.entries.size(); ++i) {
+    const std::string key = std::string(result.entries.Key(i)) + std::string(1, '\0');
+    const std::string value = TableValue(std::u16string(result.entries.Value(i)));
+    if (bytes.compare(Uint32At(bytes, 8 + 8 * i), key.size(), key) != 0)
+      return "entry " + std::to_string(i) + ": the key is not the one at its offset";
+    if (bytes.compare(Uint32At(bytes, 12 + 8 * i), value.size(), value) != 0)
+      return "entry " + std::to_string(i) + ": the value is not the one at its offset";
+  }
+  std::string again;
+  StringTableBytes(result.entries, again);
+  ReadResult reread = Read(again);
+  if (!reread.ok || !SameEntries(reread.entries, result.entries))
+    return "the entries do not make a table that reads back the same";
+  return "";
+}
+
 // Any byte changed to any value, and random bytes behind a valid magic: the
-// reader answers every time, and what it accepts stays within the bytes.
+// reader answers every time, and what it accepts is what the bytes hold. A
+// change inside a string, to another byte that is not zero, leaves a table
+// of the same layout: the entries then make exactly the changed bytes.
 TEST(ReadStringTableTest, AnyBytesAreSafe) {
-  const std::string table = TableBytes({{"NO", u"No"}, {"YES", u"Yes"}});
+  const EntryList original = {{"NO", u"No"}, {"YES", u"Yes"}};
+  const std::string table = TableBytes(original);
+  const size_t stringsStart = 8 + 8 * original.size();
+  const size_t filler = stringsStart + 7;
+  ASSERT_EQ(static_cast<unsigned char>(table[filler]), 0xFF);
   for (size_t at = 0; at < table.size(); ++at) {
     for (int value : {0x00, 0x01, 0x07, 0x18, 0x7F, 0x80, 0xFE, 0xFF}) {
+      SCOPED_TRACE(testing::Message() << "byte " << at << " made " << value);
       std::string damaged = table;
       damaged[at] = static_cast<char>(value);
       ReadResult result = Read(damaged);
-      EXPECT_EQ(result.ok, result.error.empty());
+      EXPECT_EQ(CheckAnswer(damaged, result), "");
+      if (at >= stringsStart && at != filler && table[at] != '\0' && value != 0) {
+        ASSERT_TRUE(result.ok) << result.error;
+        std::string again;
+        StringTableBytes(result.entries, again);
+        EXPECT_EQ(again, damaged);
+      }
     }
   }
   std::mt19937 random(11);
+  size_t accepted = 0;
   for (int round = 0; round < 2000; ++round) {
     std::string bytes = "FCOL";
     bytes.push_back(static_cast<char>(random() % 6));
@@ -152,12 +225,17 @@ TEST(ReadStringTableTest, AnyBytesAreSafe) {
     for (size_t i = 0; i < size; ++i)
       bytes.push_back(static_cast<char>(random() % 4 == 0 ? random() % 64 : random() % 256));
     ReadResult result = Read(bytes);
-    EXPECT_EQ(result.ok, result.error.empty());
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    EXPECT_EQ(CheckAnswer(bytes, result), "");
     size_t stringBytes = 0;
     for (size_t i = 0; i < result.entries.size(); ++i)
       stringBytes += result.entries.Key(i).size() + 1 + 2 * (result.entries.Value(i).size() + 1);
     EXPECT_LE(stringBytes, bytes.size());
+    accepted += result.ok;
   }
+  // Random bytes behind the header seldom make a table; some must, or the
+  // answers checked above were all refusals.
+  EXPECT_GT(accepted, 0u);
 }
 
 TEST(ReadStringTableTest, OffsetsThatAllPointAtOneLongStringAreRefused) {

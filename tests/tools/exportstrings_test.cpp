@@ -194,7 +194,7 @@ TEST(ExportStringsTest, CommandLine) {
       {{"--format"}, 2, "exportstrings: --format needs a value"},
       {{"--bogus", "fre"}, 2, "exportstrings: unknown option '--bogus'"},
       {{"../fre"}, 2, "exportstrings: a language extension such as fre is needed, not '../fre'"},
-      {{"--reference", "pol", "fre"}, 2, "exportstrings: cannot read the reference 'strings.pol'"},
+      {{"--reference", "pol", "fre"}, 2, "exportstrings: cannot read the reference 'strings.pol': No such file or directory"},
   };
   for (const Case& c : cases) {
     RunResult run = RunIn(kExporter, c.args, dir);
@@ -220,7 +220,7 @@ TEST(ExportStringsTest, CommandLine) {
   ASSERT_EQ(mkdir(dir.File("strings.ita").c_str(), 0755), 0);
   RunResult unreadable = RunIn(kExporter, {"ita"}, dir);
   EXPECT_EQ(unreadable.status, 2);
-  EXPECT_EQ(unreadable.err, "exportstrings: cannot read 'strings.ita'\n");
+  EXPECT_EQ(unreadable.err, "exportstrings: cannot read 'strings.ita': Is a directory\n");
   EXPECT_FALSE(PathExists(dir.File("ita.po")));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "table/little_endian.h"
 #include "test_util.h"
 #include "unix_socket.h"
 
@@ -64,16 +65,12 @@ inline std::string AskWindow(const std::string& path, const std::string& request
 // A request as the window's socket takes it: uint32 message, uint32 0,
 // uint64 word parameter, int64 long parameter, little-endian.
 inline std::string WindowRequestBytes(uint32_t message, uint64_t wordParam, int64_t longParam) {
-  std::string bytes;
-  auto put = [&bytes](uint64_t value, int size) {
-    for (int i = 0; i < size; ++i)
-      bytes.push_back(static_cast<char>(value >> (8 * i)));
-  };
-  put(message, 4);
-  put(0, 4);
-  put(wordParam, 8);
-  put(static_cast<uint64_t>(longParam), 8);
-  return bytes;
+  unsigned char bytes[24];
+  PutUint32(bytes, message);
+  PutUint32(bytes + 4, 0);
+  PutUint64(bytes + 8, wordParam);
+  PutUint64(bytes + 16, static_cast<uint64_t>(longParam));
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 // A socket file left behind by a window that ended without removing it.

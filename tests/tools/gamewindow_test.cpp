@@ -10,7 +10,7 @@
 
 namespace {
 
-const uid_t kOtherUser = 65534;
+const uid_t kOtherUser = kUnprivilegedUser;
 
 // The worked example of the table format: NO = No, YES = Yes.
 const std::string kTable = kYesNoTable;

@@ -251,8 +251,8 @@ TEST(ImportStringsTest, CommandLine) {
       {{"--bogus", "x.po"}, "importstrings: unknown option '--bogus'"},
       {{"--lang"}, "importstrings: --lang needs a value"},
       {{"--lang=a/b", "x.po"}, "importstrings: --lang needs a language extension such as fre, not 'a/b'"},
-      {{"--reference", "pol", "x.po"}, "importstrings: cannot read the reference 'strings.pol'"},
-      {{"missing.po"}, "missing.po: error: cannot read the file"},
+      {{"--reference", "pol", "x.po"}, "importstrings: cannot read the reference 'strings.pol': No such file or directory"},
+      {{"missing.po"}, "missing.po: error: cannot read the file: No such file or directory"},
   };
   for (const Case& c : cases) {
     RunResult run = RunIn(kImporter, c.args, dir);

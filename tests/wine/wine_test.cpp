@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "e2e_checks.h"
 #include "e2e_fixtures.h"
 #include "test_util.h"
 #include "wine/wine_run.h"
@@ -109,29 +110,17 @@ TEST(WineBuildStringsTest, TakesEveryMatchOfTheSearch) {
   EXPECT_EQ(again.out, run.out);
 }
 
+RunResult RunTool(const std::vector<std::string>& args, const std::string& dir,
+                  const RunOptions& options) {
+  return RunWine(WindowsTool(), args, dir, kRunSeconds, options);
+}
+
 TEST(WineBuildStringsTest, NoSourceFiles) {
-  ScratchDir dir;
-  WriteFileBytes(dir.File("bstrings.eng"), "table");
-  RunResult run = RunWine(WindowsTool(), {"--help", "eng"}, dir.path, kRunSeconds);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "No string files in current directory\r\r\n");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(ListDir(dir.path), std::vector<std::string>{"bstrings.eng"});
+  ExpectNoSourceFiles(RunTool);
 }
 
 TEST(WineBuildStringsTest, ATableThatCannotBeReplacedIsReported) {
-  ScratchDir dir;
-  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kYesNoSource));
-  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(kYesNoSource));
-  ASSERT_EQ(mkdir(dir.File("bstrings.eng").c_str(), 0755), 0);
-  RunResult run = RunWine(WindowsTool(), {}, dir.path, kRunSeconds);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, ProcessingLine("strings.eng") + kYesNoEntries +
-                         "Could not write file 'bstrings.eng'\r\r\nDone\r\r\n\r\r\n" +
-                         ProcessingLine("strings.fre") + kYesNoEcho);
-  EXPECT_EQ(ListDir(dir.path),
-            (std::vector<std::string>{"bstrings.eng", "bstrings.fre", "strings.eng", "strings.fre"}));
-  EXPECT_TRUE(ListDir(dir.File("bstrings.eng")).empty());
+  ExpectATableThatCannotBeReplacedIsReported(RunTool);
 }
 
 // File names are one in any letter case: an older table in other letters is
@@ -235,17 +224,7 @@ TEST(WineBuildStringsTest, AFolderNameOutsideTheCodePage) {
 }
 
 TEST(WineBuildStringsTest, AReaderThatGoesAwayDoesNotStopTheRun) {
-  ScratchDir dir;
-  std::u16string text;
-  for (int i = 0; i < 3000; ++i)
-    text += u"STR_LINE\n" + std::u16string(50, u'x') + u"\n";
-  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(text + u"$\n"));  // echo of ~200 KB
-  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(kYesNoSource));
-  RunOptions options;
-  options.closedStdoutPipe = true;
-  RunResult run = RunWine(WindowsTool(), {}, dir.path, kRunSeconds, options);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kYesNoTable);
+  ExpectAReaderThatGoesAwayDoesNotStopTheRun(RunTool);
 }
 
 // The tool's message reaches the game's window procedure once every table is

@@ -1,0 +1,92 @@
+// The table file's owner: the temporary name with its retry loop, the end of
+// the write and the clean-up, on top of the platform's calls.
+#include "table/table_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "table/table_file_platform.h"
+
+namespace {
+
+// Names tried before giving up; another run of this process number would
+// have to hold all of them.
+const int kNameAttempts = 100;
+
+// "dir/" of "dir/bstrings.eng", "" of a bare name.
+std::string FolderOf(const std::string& path) {
+  size_t at = path.find_last_of(kPathSeparators);
+  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+bool CloseStream(TableFile& file, std::string& error) {
+  FILE* stream = file.stream;
+  file.stream = nullptr;
+  if (std::fclose(stream) == 0)
+    return true;
+  error = std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+TableFile::~TableFile() {
+  if (stream)
+    std::fclose(stream);
+  if (!committed && !tempName.empty())
+    std::remove(tempName.c_str());
+}
+
+bool CreateTableFile(TableFile& file, const std::string& target, std::string& error) {
+  // A short name of its own, whatever the length of the target's name.
+  const std::string stem = FolderOf(target) + "~bs" + std::to_string(CurrentProcessNumber()) + "-";
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = stem + std::to_string(attempt) + ".tmp";
+    int descriptor = -1;
+    NewFileResult result = CreateNewFile(name, descriptor, error);
+    if (result == NewFileResult::kNameTaken)
+      continue;
+    if (result == NewFileResult::kFailed)
+      return false;
+    file.tempName = name;  // from here on the owner removes it
+    file.stream = OpenStream(descriptor);
+    if (!file.stream) {
+      error = std::strerror(errno);
+      CloseDescriptor(descriptor);
+      return false;
+    }
+    // The table writer hands over large blocks: a stream buffer under them
+    // would only copy them once more.
+    std::setvbuf(file.stream, nullptr, _IONBF, 0);
+    return true;
+  }
+  error = "every temporary name from " + stem + "0.tmp on is taken";
+  return false;
+}
+
+bool CommitTableFile(TableFile& file, const std::string& target, std::string& error) {
+  bool written = true;
+  if (std::ferror(file.stream)) {
+    error = "a write to the temporary file failed";
+    written = false;
+  } else if (std::fflush(file.stream) != 0) {
+    error = std::strerror(errno);
+    written = false;
+  } else {
+    written = SyncFile(file.stream, error);
+  }
+  // The stream is closed whatever happened; the first failure is the reason.
+  std::string closeError;
+  const bool closed = CloseStream(file, closeError);
+  if (!written)
+    return false;
+  if (!closed) {
+    error = closeError;
+    return false;
+  }
+  if (!RenameOver(file.tempName, target, error))
+    return false;
+  file.committed = true;
+  SyncFolder(FolderOf(target));
+  return true;
+}

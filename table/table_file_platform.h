@@ -1,0 +1,37 @@
+// The platform side of the table file: the system calls behind table_file.h.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The characters that end a path's folder part.
+extern const char kPathSeparators[];
+
+// A number that differs between processes running at the same time.
+unsigned long CurrentProcessNumber();
+
+enum class NewFileResult { kCreated, kNameTaken, kFailed };
+
+// Creates the file `name`, which must not exist yet, for writing, and gives
+// its C library descriptor. kNameTaken when a file of that name exists;
+// kFailed with the system's reason in `error` for any other failure, and then
+// no file is left.
+NewFileResult CreateNewFile(const std::string& name, int& descriptor, std::string& error);
+
+// A binary stream for writing on `descriptor`, or nullptr (errno says why).
+FILE* OpenStream(int descriptor);
+
+void CloseDescriptor(int descriptor);
+
+// Puts the data written to the flushed `stream` on disk. False with the system's reason.
+bool SyncFile(FILE* stream, std::string& error);
+
+// Gives the closed file `from` the name `target` in one step. An existing
+// `target` is replaced only when it is a regular file that may be written;
+// otherwise, or when the rename fails, the result is false with the reason
+// and `target` is untouched.
+bool RenameOver(const std::string& from, const std::string& target, std::string& error);
+
+// Puts the names in `folder` ("" for the current one) on disk, as far as the
+// platform needs it after a rename; a failure changes nothing that was done.
+void SyncFolder(const std::string& folder);
