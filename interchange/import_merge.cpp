@@ -47,13 +47,21 @@ size_t FindDefinition(const SourceView& reference, const std::string& referenceN
 }
 
 // A translation that passed every check: the text for one reference definition.
-using Accepted = std::map<size_t, std::u16string>;
+struct Accepted {
+  std::vector<std::u16string> texts;  // by reference definition
+  std::vector<bool> present;
+
+  explicit Accepted(size_t definitions) : texts(definitions), present(definitions, false) {}
+  const std::u16string* Find(size_t definition) const {
+    return present[definition] ? &texts[definition] : nullptr;
+  }
+};
 
 Accepted Decide(const SourceView& reference, const std::string& referenceName,
                 const TranslationFile& file, const ImportOptions& options, ImportCounts& counts,
                 DiagnosticList& out) {
   const auto index = IndexDefinitions(reference);
-  Accepted accepted;
+  Accepted accepted(reference.definitions.size());
   for (const ReadUnit& unit : file.units) {
     if (unit.obsolete)
       continue;
@@ -99,11 +107,14 @@ Accepted Decide(const SourceView& reference, const std::string& referenceName,
       continue;
     }
     // Units with different ids can both stand for one identifier, by its line.
-    if (!accepted.emplace(found, std::move(text)).second) {
+    if (accepted.present[found]) {
       Report(out, file, unit, Severity::kWarning,
              "a second translation of '" + id + "'; skipped");
       ++counts.skipped;
+      continue;
     }
+    accepted.texts[found] = std::move(text);
+    accepted.present[found] = true;
   }
   return accepted;
 }
@@ -113,13 +124,19 @@ Accepted Decide(const SourceView& reference, const std::string& referenceName,
 struct Rebuild {
   const SourceView& view;
   std::string lineEnd;                                   // of added lines
-  std::map<size_t, std::u16string> replaced;             // line index: its new content
+  std::vector<std::u16string> replaced;                  // by line index: its new content
+  std::vector<bool> isReplaced;                          // by line index
   std::map<size_t, std::vector<std::u16string>> before;  // line index (or lines.size()): new lines
   std::vector<bool> dropped;                             // by line index; empty for none
   size_t stop;                                           // lines from here on are left out
 
   static void PutUnits(std::string& bytes, std::u16string_view units) {
     AppendUnits(bytes, units);
+  }
+
+  void Replace(size_t line, std::u16string content) {
+    replaced[line] = std::move(content);
+    isReplaced[line] = true;
   }
 
   std::string Bytes() const {
@@ -142,9 +159,8 @@ struct Rebuild {
       if (!dropped.empty() && dropped[i])
         continue;
       const SourceLine& line = view.lines[i];
-      auto replacement = replaced.find(i);
-      if (replacement != replaced.end())
-        PutUnits(bytes, replacement->second);
+      if (isReplaced[i])
+        PutUnits(bytes, replaced[i]);
       else
         PutUnits(bytes, std::u16string_view(view.text.data() + line.start, line.length));
       if (line.end == LineEnd::kCrLf)
@@ -178,7 +194,9 @@ size_t BlockStart(const SourceView& view, const Definition& definition) {
 
 std::string UpdateInPlace(const SourceView& reference, const SourceView& target,
                           const Accepted& accepted, ImportCounts& counts) {
-  Rebuild rebuild{target, LineEndBytes(FileLineEnd(target)), {}, {}, {}, target.lines.size()};
+  const size_t count = target.lines.size();
+  Rebuild rebuild{target, LineEndBytes(FileLineEnd(target)), std::vector<std::u16string>(count),
+                  std::vector<bool>(count, false), {}, {}, count};
   // Each identifier's first definition in the target, and the next one with the same identifier.
   DefinitionIndex have;
   have.reserve(target.definitions.size());
@@ -200,29 +218,29 @@ std::string UpdateInPlace(const SourceView& reference, const SourceView& target,
   for (size_t r = 0; r < reference.definitions.size(); ++r) {
     const Definition& definition = reference.definitions[r];
     auto present = have.find(definition.key);
-    auto translation = accepted.find(r);
+    const std::u16string* translation = accepted.Find(r);
     if (present != have.end()) {
       const Definition& last = target.definitions[sameLast[present->second]];
       insertAt = (last.valueLine != std::string::npos ? last.valueLine : last.identifierLine) + 1;
-      if (translation == accepted.end())
+      if (!translation)
         continue;
       bool changed = false;
       for (size_t t = present->second; t != std::string::npos; t = sameNext[t]) {
         const Definition& existing = target.definitions[t];
-        if (existing.valueLine != std::string::npos && existing.value == translation->second)
+        if (existing.valueLine != std::string::npos && existing.value == *translation)
           continue;
         changed = true;
-        std::u16string line = EscapeString(translation->second);
+        std::u16string line = EscapeString(*translation);
         if (existing.valueLine != std::string::npos)
-          rebuild.replaced[existing.valueLine] = line;
+          rebuild.Replace(existing.valueLine, std::move(line));
         else
           rebuild.before[existing.identifierLine + 1].push_back(line);
       }
       ++(changed ? counts.updated : counts.unchanged);
-    } else if (translation != accepted.end()) {
+    } else if (translation) {
       std::vector<std::u16string>& lines = rebuild.before[insertAt];
       lines.push_back(IdentifierLine(reference, definition));
-      lines.push_back(EscapeString(translation->second));
+      lines.push_back(EscapeString(*translation));
       ++counts.added;
     }
   }
@@ -236,15 +254,16 @@ std::string CreateFromReference(const SourceView& reference, const Accepted& acc
                                 ImportCounts& counts) {
   const size_t stop =
       reference.endLine != std::string::npos ? reference.endLine + 1 : reference.lines.size();
-  Rebuild rebuild{reference, LineEndBytes(FileLineEnd(reference)), {}, {},
-                  std::vector<bool>(reference.lines.size(), false), stop};
+  const size_t count = reference.lines.size();
+  Rebuild rebuild{reference, LineEndBytes(FileLineEnd(reference)),
+                  std::vector<std::u16string>(count), std::vector<bool>(count, false), {},
+                  std::vector<bool>(count, false), stop};
   for (size_t r = 0; r < reference.definitions.size(); ++r) {
     const Definition& definition = reference.definitions[r];
-    auto translation = accepted.find(r);
-    if (translation != accepted.end()) {
-      std::u16string line = EscapeString(translation->second);
+    if (const std::u16string* translation = accepted.Find(r)) {
+      std::u16string line = EscapeString(*translation);
       if (definition.valueLine != std::string::npos)
-        rebuild.replaced[definition.valueLine] = line;
+        rebuild.Replace(definition.valueLine, std::move(line));
       else
         rebuild.before[definition.identifierLine + 1].push_back(line);
       ++counts.added;
