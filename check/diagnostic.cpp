@@ -7,6 +7,8 @@ namespace {
 
 const char kHex[] = "0123456789ABCDEF";
 
+}  // namespace
+
 const char* SeverityName(Severity severity) {
   switch (severity) {
     case Severity::kError:
@@ -18,8 +20,6 @@ const char* SeverityName(Severity severity) {
   }
   return "error";
 }
-
-}  // namespace
 
 std::string FormatDiagnostic(const Diagnostic& diagnostic) {
   std::string text = diagnostic.file;
@@ -74,7 +74,7 @@ void SortByPosition(DiagnosticList& diagnostics) {
   // Groups of a finding and its notes, ordered by the finding's position.
   std::vector<DiagnosticList> groups;
   for (Diagnostic& diagnostic : diagnostics) {
-    if (diagnostic.severity != Severity::kNote || groups.empty())
+    if (!IsRelatedNote(diagnostic) || groups.empty())
       groups.emplace_back();
     groups.back().push_back(std::move(diagnostic));
   }

@@ -14,9 +14,20 @@ struct Diagnostic {
   size_t column = 0;  // from 1, in 16-bit units
   Severity severity = Severity::kError;
   std::string message;
+  // The rule id (check/rules.h); empty for a note that belongs to the
+  // finding before it, as a related place of that finding.
+  std::string rule = {};
 };
 
+// True for a note that belongs to the finding before it.
+inline bool IsRelatedNote(const Diagnostic& diagnostic) {
+  return diagnostic.severity == Severity::kNote && diagnostic.rule.empty();
+}
+
 using DiagnosticList = std::vector<Diagnostic>;
+
+// "error", "warning" or "note".
+const char* SeverityName(Severity severity);
 
 // One line, ending in '\n'. Names and messages are copied as they are.
 std::string FormatDiagnostic(const Diagnostic& diagnostic);
@@ -29,9 +40,24 @@ std::string ShowKey(std::string_view key);
 // "U+20AC".
 std::string ShowUnit(char16_t unit);
 
+// The texts that `text` gives for `items`, joined by spaces; "none" when
+// there is no item. The markup and placeholder messages show their lists so.
+template <class Items, class Text>
+std::string ShowSpaced(const Items& items, Text text) {
+  if (items.empty())
+    return "none";
+  std::string shown;
+  for (const auto& item : items) {
+    if (!shown.empty())
+      shown += ' ';
+    shown += text(item);
+  }
+  return shown;
+}
+
 // "1 error", "2 warnings": a count and the noun in its singular or plural form.
 std::string CountOf(size_t count, const char* singular, const char* plural);
 
-// Puts each finding that is not a note, with the notes that follow it, in
-// order of position; findings at the same place keep their order.
+// Puts each finding, with the related notes that follow it, in order of
+// position; findings at the same place keep their order.
 void SortByPosition(DiagnosticList& diagnostics);

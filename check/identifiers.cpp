@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "check/rules.h"
 #include "table/key_fold.h"
 
 void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
@@ -13,7 +14,7 @@ void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
     const std::string_view key = source.entries.Key(i);
     const SourcePosition& at = source.positions[i];
     size_t first = i;
-    Diagnostic finding{source.name, at.line, at.column, Severity::kError, ""};
+    Diagnostic finding = MakeFinding(rules::kDuplicateId, source.name, at.line, at.column, "");
     auto same = exact.find(key);
     if (same != exact.end()) {
       first = same->second;
@@ -24,14 +25,14 @@ void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
       if (similar.second)
         continue;
       first = similar.first->second;
-      finding.severity = Severity::kWarning;
+      finding = MakeFinding(rules::kCaseOnlyId, source.name, at.line, at.column, "");
       finding.message = "identifier '" + ShowKey(key) + "' differs from '" +
                         ShowKey(source.entries.Key(first)) +
                         "' only in case; their order in the table is not defined";
     }
     out.push_back(finding);
     const SourcePosition& previous = source.positions[first];
-    out.push_back(Diagnostic{source.name, previous.line, previous.column, Severity::kNote,
-                             "previous definition here"});
+    out.push_back(
+        RelatedNote(source.name, previous.line, previous.column, "previous definition here"));
   }
 }

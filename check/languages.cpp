@@ -4,14 +4,29 @@
 
 #include <unordered_map>
 
-#include "check/placeholders.h"
-
-namespace {
+#include "check/rules.h"
 
 std::string WithoutLineEnd(std::string_view key) {
   if (!key.empty() && key.back() == '\r')
     key.remove_suffix(1);
   return std::string(key);
+}
+
+namespace {
+
+// The quality checks of one translated value, at its value line.
+void CheckValue(const CheckedSource& reference, size_t theirs, const CheckedSource& other,
+                size_t mine, const CompareOptions& options, DiagnosticList& out) {
+  const bool sameOk = options.sameOk.count(WithoutLineEnd(other.entries.Key(mine))) > 0;
+  const std::vector<QualityFinding> found =
+      CheckTranslation(reference.entries.Value(theirs), other.entries.Value(mine), reference.name,
+                       sameOk, options.quality);
+  for (const QualityFinding& finding : found) {
+    out.push_back(
+        MakeFinding(finding.rule, other.name, other.positions[mine].line + 1, 1, finding.message));
+    out.push_back(RelatedNote(reference.name, reference.positions[theirs].line + 1, 1,
+                              "reference value here"));
+  }
 }
 
 // Identifier without its CR to the index of its first entry.
@@ -30,12 +45,12 @@ bool IsFirst(const std::unordered_map<std::string, size_t>& first, std::string_v
 }  // namespace
 
 void CompareWithReference(const CheckedSource& reference, const CheckedSource& other,
-                          DiagnosticList& out) {
+                          const CompareOptions& options, DiagnosticList& out) {
   const auto inReference = FirstDefinitions(reference);
   const auto inOther = FirstDefinitions(other);
   DiagnosticList found;
   size_t lineEndDifferences = 0;
-  Diagnostic lineEnds{other.name, 0, 0, Severity::kError, ""};
+  Diagnostic lineEnds = MakeFinding(rules::kIdLineEnds, other.name, 0, 0, "");
   for (size_t i = 0; i < other.entries.size(); ++i) {
     const std::string_view key = other.entries.Key(i);
     if (!IsFirst(inOther, key, i))
@@ -43,27 +58,16 @@ void CompareWithReference(const CheckedSource& reference, const CheckedSource& o
     const SourcePosition& at = other.positions[i];
     auto match = inReference.find(WithoutLineEnd(key));
     if (match == inReference.end()) {
-      found.push_back(Diagnostic{
-          other.name, at.line, at.column, Severity::kWarning,
-          "identifier '" + ShowKey(key) + "' is not in the reference " + reference.name});
+      found.push_back(MakeFinding(
+          rules::kExtraId, other.name, at.line, at.column,
+          "identifier '" + ShowKey(key) + "' is not in the reference " + reference.name));
       continue;
     }
-    const SourcePosition& there = reference.positions[match->second];
     if (reference.entries.Key(match->second) != key && lineEndDifferences++ == 0) {
       lineEnds.line = at.line;
       lineEnds.column = at.column;
     }
-    const std::vector<Placeholder> mine = FindPlaceholders(other.entries.Value(i));
-    const std::vector<Placeholder> wanted =
-        FindPlaceholders(reference.entries.Value(match->second));
-    if (!SamePlaceholders(mine, wanted)) {
-      found.push_back(
-          Diagnostic{other.name, at.line + 1, 1, Severity::kError,
-                     "placeholders differ from the reference: " + ShowPlaceholders(mine) +
-                         " here, " + ShowPlaceholders(wanted) + " in " + reference.name});
-      found.push_back(
-          Diagnostic{reference.name, there.line + 1, 1, Severity::kNote, "reference value here"});
-    }
+    CheckValue(reference, match->second, other, i, options, found);
   }
   if (lineEndDifferences > 0) {
     lineEnds.message = "line ends differ from the reference: " +
@@ -76,10 +80,9 @@ void CompareWithReference(const CheckedSource& reference, const CheckedSource& o
     if (!IsFirst(inReference, key, i) || inOther.count(WithoutLineEnd(key)) > 0)
       continue;
     const SourcePosition& there = reference.positions[i];
-    found.push_back(Diagnostic{other.name, other.end.line, other.end.column, Severity::kError,
-                               "missing identifier '" + ShowKey(key) + "'"});
-    found.push_back(
-        Diagnostic{reference.name, there.line, there.column, Severity::kNote, "defined here"});
+    found.push_back(MakeFinding(rules::kMissingId, other.name, other.end.line, other.end.column,
+                                "missing identifier '" + ShowKey(key) + "'"));
+    found.push_back(RelatedNote(reference.name, there.line, there.column, "defined here"));
   }
   SortByPosition(found);
   out.insert(out.end(), found.begin(), found.end());

@@ -2,15 +2,31 @@
 // extra identifiers, and values whose placeholders differ.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
 #include "check/diagnostic.h"
+#include "check/quality.h"
 #include "check/source_check.h"
 
+// How languages are compared.
+struct CompareOptions {
+  QualityOptions quality;
+  // Identifiers (without STR_ and without the CR of a line end) whose
+  // translation may be the same as the reference's text.
+  std::unordered_set<std::string> sameOk;
+};
+
 // Appends to `out`, in order of position in `other`: a warning for each
-// identifier that the reference lacks, an error for each value whose
-// placeholders differ from the reference's (with a note there), an error for
+// identifier that the reference lacks, the findings of CheckTranslation for
+// each value (with a note at the reference's value), an error for
 // identifiers that differ from the reference's only by the carriage return of
 // a CR LF line end, and at `other`'s end line an error for each identifier of
 // the reference that `other` lacks (with a note at the reference's line).
 // Identifiers are compared without the carriage return of a CR LF line end.
 void CompareWithReference(const CheckedSource& reference, const CheckedSource& other,
-                          DiagnosticList& out);
+                          const CompareOptions& options, DiagnosticList& out);
+
+// The identifier without the carriage return that a CR LF line end leaves on it.
+std::string WithoutLineEnd(std::string_view key);

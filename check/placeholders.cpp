@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "check/diagnostic.h"
+
 namespace {
 
 bool IsOneOf(char16_t unit, const char* set) {
@@ -68,6 +70,7 @@ bool ReadPlaceholder(std::u16string_view value, size_t start, size_t& next, Plac
   }
   next = at + 1;
   found.kind = kind;
+  found.at = start;
   found.text.clear();
   for (size_t i = start; i < next; ++i)
     found.text += static_cast<char>(value[i]);
@@ -82,7 +85,7 @@ std::vector<Placeholder> FindPlaceholders(std::u16string_view value) {
   while ((at = value.find(u'%', at)) != std::u16string_view::npos) {
     Placeholder found;
     size_t next = at + 1;
-    if (ReadPlaceholder(value, at, next, found))
+    if (ReadPlaceholder(value, at, next, found) && found.kind != "%")
       placeholders.push_back(found);
     at = next;
   }
@@ -99,13 +102,6 @@ bool SamePlaceholders(const std::vector<Placeholder>& a, const std::vector<Place
 }
 
 std::string ShowPlaceholders(const std::vector<Placeholder>& placeholders) {
-  if (placeholders.empty())
-    return "none";
-  std::string shown;
-  for (const Placeholder& placeholder : placeholders) {
-    if (!shown.empty())
-      shown += ' ';
-    shown += placeholder.text;
-  }
-  return shown;
+  return ShowSpaced(placeholders,
+                    [](const Placeholder& placeholder) -> const std::string& { return placeholder.text; });
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "check/identifiers.h"
+#include "check/rules.h"
 #include "source/parse.h"
 
 namespace {
@@ -23,50 +24,67 @@ std::string EscapeMessage(char16_t escape) {
   return "unknown escape: the backslash and the " + ShowUnit(escape) + " after it are dropped";
 }
 
-// The diagnostic for one finding of the parse.
-Diagnostic DiagnosticOf(const std::string& name, const Finding& finding) {
-  Diagnostic out{name, finding.at.line, finding.at.column, Severity::kWarning, ""};
+// The rule of each kind of finding of the parse.
+const char* RuleOf(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kUnknownEscape:
+    case FindingKind::kBackslashAtLineEnd:
+      return rules::kUnknownEscape;
+    case FindingKind::kWideIdentifierUnit:
+      return rules::kWideIdChar;
+    case FindingKind::kZeroUnit:
+      return rules::kZeroChar;
+    case FindingKind::kTextBeforeMark:
+      return rules::kTextBeforeId;
+    case FindingKind::kTrailingBlanks:
+      return rules::kIdTrailingSpace;
+    case FindingKind::kMixedLineEnds:
+      return rules::kMixedLineEnds;
+    case FindingKind::kMissingValueLine:
+      return rules::kNoValueLine;
+    case FindingKind::kMissingEndLine:
+      return rules::kNoEndLine;
+  }
+  return rules::kUnknownEscape;
+}
+
+std::string MessageOf(const Finding& finding) {
   switch (finding.kind) {
     case FindingKind::kUnknownEscape:
-      out.message = EscapeMessage(finding.unit);
-      break;
+      return EscapeMessage(finding.unit);
     case FindingKind::kBackslashAtLineEnd:
-      out.message = "backslash at the end of the line is dropped";
-      break;
+      return "backslash at the end of the line is dropped";
     case FindingKind::kWideIdentifierUnit:
-      out.severity = Severity::kError;
-      out.message =
-          "identifier character " + ShowUnit(finding.unit) + " is above U+00FF and becomes '?'";
-      break;
+      return "identifier character " + ShowUnit(finding.unit) + " is above U+00FF and becomes '?'";
     case FindingKind::kZeroUnit:
-      out.message = "zero character ends the line; the rest of it is ignored";
-      break;
+      return "zero character ends the line; the rest of it is ignored";
     case FindingKind::kTextBeforeMark:
-      out.message = "text before STR_ is dropped from the identifier";
-      break;
+      return "text before STR_ is dropped from the identifier";
     case FindingKind::kTrailingBlanks:
-      out.message = "trailing white space is part of the identifier";
-      break;
+      return "trailing white space is part of the identifier";
     case FindingKind::kMixedLineEnds:
-      out.message = std::string("mixed line ends: ") + LineEndName(finding.unit) + " here, " +
-                    LineEndName(finding.unit == u'\r' ? u'\n' : u'\r') + " on line " +
-                    std::to_string(finding.otherLine);
-      break;
+      return std::string("mixed line ends: ") + LineEndName(finding.unit) + " here, " +
+             LineEndName(finding.unit == u'\r' ? u'\n' : u'\r') + " on line " +
+             std::to_string(finding.otherLine);
     case FindingKind::kMissingValueLine:
-      out.message = "identifier has no value line";
-      break;
+      return "identifier has no value line";
     case FindingKind::kMissingEndLine:
-      out.message = "no end line ('$'): the list ends with the text";
-      break;
+      return "no end line ('$'): the list ends with the text";
   }
-  return out;
+  return "";
+}
+
+// The diagnostic for one finding of the parse.
+Diagnostic DiagnosticOf(const std::string& name, const Finding& finding) {
+  return MakeFinding(RuleOf(finding.kind), name, finding.at.line, finding.at.column,
+                     MessageOf(finding));
 }
 
 void CheckHead(const std::string& name, size_t size, const std::string& head, DiagnosticList& out) {
   if (size < 2) {
     out.push_back(
-        Diagnostic{name, 1, 1, Severity::kError,
-                   "file of " + CountOf(size, "byte", "bytes") + " has no byte-order mark"});
+        MakeFinding(rules::kByteOrderMark, name, 1, 1,
+                    "file of " + CountOf(size, "byte", "bytes") + " has no byte-order mark"));
     return;
   }
   if (head.compare(0, 2, "\xFF\xFE") == 0)
@@ -80,9 +98,9 @@ void CheckHead(const std::string& name, size_t size, const std::string& head, Di
     shown += kHex[byte >> 4];
     shown += kHex[byte & 15];
   }
-  out.push_back(Diagnostic{
-      name, 1, 1, Severity::kError,
-      "first two bytes " + shown + " are not the byte-order mark FF FE; they are skipped"});
+  out.push_back(MakeFinding(
+      rules::kByteOrderMark, name, 1, 1,
+      "first two bytes " + shown + " are not the byte-order mark FF FE; they are skipped"));
 }
 
 // The place right after the last unit of the text, from the place `at` of `cursor` on.
@@ -103,7 +121,7 @@ void CheckAfterEndLine(const char16_t* cursor, const char16_t* end, size_t line,
                        const std::string& name, DiagnosticList& out) {
   std::u16string file_line;
   size_t count = 0;
-  Diagnostic first{name, 0, 0, Severity::kNote, ""};
+  Diagnostic first = MakeFinding(rules::kAfterEndLine, name, 0, 0, "");
   while (ReadLine(cursor, end, file_line)) {
     ++line;
     size_t mark = FindIdentifierMark(file_line);
@@ -136,8 +154,8 @@ void CheckSource(const std::string& name, size_t size, const std::string& head, 
   const char16_t* end = parsed.entries.block.data() + parsed.textUnits;
   const SourcePosition endOfText = EndOfText(rest, end, PositionOf(parsed.restAt));
   if (size > 2 && (size - 2) % 2 != 0)
-    found.push_back(Diagnostic{name, endOfText.line, endOfText.column, Severity::kWarning,
-                               "odd number of bytes: the last byte is ignored"});
+    found.push_back(MakeFinding(rules::kOddByteCount, name, endOfText.line, endOfText.column,
+                                "odd number of bytes: the last byte is ignored"));
   for (const Finding& finding : parsed.findings)
     found.push_back(DiagnosticOf(name, finding));
   if (parsed.endLineFound) {

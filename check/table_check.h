@@ -8,7 +8,9 @@
 #include "check/source_check.h"
 #include "table/entry.h"
 
-// An error when `bytes` are no valid table; else, when `source` is given, a
-// warning when the table is not what buildstrings writes for it now.
+// An error when `bytes` are no valid table; else findings for entries out of
+// key order, identifiers with a line feed, a filler byte other than FF and
+// bytes after the last value, and, when `source` is given, a warning when the
+// table is not what buildstrings writes for it now.
 void CheckTable(const std::string& name, const std::string& bytes, const CheckedSource* source,
                 DiagnosticList& out);

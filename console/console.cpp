@@ -13,6 +13,7 @@
 namespace {
 
 const size_t kBufferSize = 1 << 16;
+const size_t kShortPiece = 8;
 char g_buffer[kBufferSize];
 size_t g_used = 0;
 std::string* g_capture = nullptr;
@@ -33,23 +34,45 @@ size_t Room() {
   return (kBufferSize - g_used) / 2;
 }
 
+// Copies the `count` bytes at `from` to `to` with a carriage return before
+// every line feed, a run between line feeds at a time; `from` may lie ahead
+// of `to` in the same buffer. Returns the number of bytes written.
+size_t ExpandLineFeeds(char* to, const char* from, size_t count) {
+  size_t used = 0;
+  while (count > 0) {
+    const char* lineFeed = static_cast<const char*>(std::memchr(from, '\n', count));
+    const size_t run = lineFeed ? static_cast<size_t>(lineFeed - from) : count;
+    std::memmove(to + used, from, run);
+    used += run;
+    if (!lineFeed)
+      break;
+    to[used++] = '\r';
+    to[used++] = '\n';
+    from += run + 1;
+    count -= run + 1;
+  }
+  return used;
+}
+
 // Appends `count` bytes, with the carriage return that a text stream puts
 // before a line feed; the room for them has been made.
 void PutBytes(const char* bytes, size_t count) {
+  if (count <= kShortPiece) {  // a few bytes go faster one by one than through calls
+    char* out = g_buffer + g_used;
+    for (size_t i = 0; i < count; ++i) {
+      if (bytes[i] == '\n')
+        *out++ = '\r';
+      *out++ = bytes[i];
+    }
+    g_used = static_cast<size_t>(out - g_buffer);
+    return;
+  }
   if (std::memchr(bytes, '\n', count) == nullptr) {
     std::memcpy(g_buffer + g_used, bytes, count);
     g_used += count;
     return;
   }
-  // The carriage return is always stored and kept only before a line feed.
-  char* out = g_buffer + g_used;
-  size_t used = 0;
-  for (size_t i = 0; i < count; ++i) {
-    out[used] = '\r';
-    used += bytes[i] == '\n';
-    out[used++] = bytes[i];
-  }
-  g_used += used;
+  g_used += ExpandLineFeeds(g_buffer + g_used, bytes, count);
 }
 
 inline char UnitByte(char16_t unit) {
@@ -84,22 +107,17 @@ bool NarrowUnits(const char16_t* units, size_t count, char* out) {
 }
 
 // The same for wide units, each as its byte. Only the unit U+000A gives a
-// line feed. The first pass converts the piece as if it held none; a piece
-// that holds one is done again.
+// line feed, and only it becomes the byte 0A. The piece is converted as if
+// it held none; a piece that holds one is moved to the upper half of its
+// room and expanded from there, which never overtakes it.
 void PutUnits(const char16_t* units, size_t count) {
   char* out = g_buffer + g_used;
   if (!NarrowUnits(units, count, out)) {
     g_used += count;
     return;
   }
-  size_t used = 0;
-  for (size_t i = 0; i < count; ++i) {
-    char byte = UnitByte(units[i]);
-    out[used] = '\r';
-    used += byte == '\n';
-    out[used++] = byte;
-  }
-  g_used += used;
+  std::memcpy(out + count, out, count);
+  g_used += ExpandLineFeeds(out, out + count, count);
 }
 
 }  // namespace

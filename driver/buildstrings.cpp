@@ -3,12 +3,14 @@
 // language switch.
 #include "driver/buildstrings.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "driver/listing.h"
 #include "notify/language_switch.h"
+#include "source/encoding.h"
 #include "source/parse.h"
 #include "source/source_file.h"
 #include "table/key_order.h"
@@ -22,20 +24,39 @@ void PrintWithName(const char* before, const std::string& name, const char* afte
   ConsoleWrite(after);
 }
 
+// The bytes of the parsed text; untouched by the parse when it found no entry.
+std::string_view TextBytes(const ParsedSource& parsed) {
+  return {reinterpret_cast<const char*>(parsed.entries.block.data()), 2 * parsed.textUnits};
+}
+
 }  // namespace
 
 FileResult ProcessSourceFile(const std::string& name) {
   PrintWithName("Processing '", name, "'...\r\n");
   FileResult result;
   TextBlock text;
+  std::string head;
   FILE* stream = OpenSourceFile(name);
-  if (!stream || !LoadSourceFile(stream, text)) {
+  if (!stream || !LoadSourceFile(stream, text, head)) {
     PrintWithName("Could not open file '", name, "'\r\n");
     return result;
   }
   // The text is the file's one block for its turn: the entries refer into it.
   ParsedSource parsed;
   ParseSource(std::move(text), parsed);
+  // A file in another encoding gives no entry; its table would be empty, so
+  // the one it has stays.
+  const WrongEncoding encoding = parsed.entries.empty()
+                                     ? DetectWrongEncoding(head, TextBytes(parsed), 0)
+                                     : WrongEncoding::kNone;
+  if (encoding != WrongEncoding::kNone) {
+    PrintWithName("Could not convert file '", name, "': it looks like ");
+    ConsoleWrite(EncodingName(encoding));
+    ConsoleWrite(" text, not UTF-16LE\r\n");
+    ConsoleWrite("Done\r\n\r\n");
+    result.outcome = FileOutcome::kWrongEncoding;
+    return result;
+  }
   PrintFindings(parsed.findings);
   SortEntries(parsed.entries);
   result.entries = parsed.entries.size();

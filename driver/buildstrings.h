@@ -9,6 +9,7 @@ enum class FileOutcome {
   kConverted,   // its table was written
   kNotOpened,   // it could not be opened or read: no table was written
   kNotWritten,  // it was read and echoed, but its table could not be written
+  kWrongEncoding,  // it is UTF-8 or UTF-16BE text: nothing converted, its table kept as it was
 };
 
 struct FileResult {

@@ -1,15 +1,18 @@
 // Fuzz target: the parser on the bytes of any source file. It must return,
 // read nothing outside the text, give the entries and findings of a plain
 // line-by-line reading of the rules, with both levels of detail, and leave
-// the text after the end line as it was.
+// the text after the end line as it was; and the wrong-encoding test never
+// takes a file with entries or with the mark FF FE for one.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "source/encoding.h"
 #include "source/parse.h"
 
 namespace {
@@ -148,5 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Reading plain = ReadPlainly(text);
   CheckParse(loaded, text, plain, ParseDetail::kConvert);
   CheckParse(loaded, text, plain, ParseDetail::kCheck);
+  // The wrong-encoding test on the same bytes: no file with entries or with
+  // the mark FF FE is ever taken for one.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view head = bytes.substr(0, 2);
+  const std::string_view after = bytes.substr(head.size());
+  Check(DetectWrongEncoding(head, after, 1) == WrongEncoding::kNone,
+        "a file with entries is taken for the wrong encoding");
+  if (head == "\xFF\xFE")
+    Check(DetectWrongEncoding(head, after, 0) == WrongEncoding::kNone,
+          "a file with the mark FF FE is taken for the wrong encoding");
   return 0;
 }

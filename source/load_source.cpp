@@ -1,18 +1,24 @@
 // LoadSourceFile: one seek to learn the size, one read into one block that
-// is not zero-filled; a short read leaves nothing behind.
+// is not zero-filled (and, when asked, a read of the first two bytes); a
+// short read leaves nothing behind.
 #include "source/source_file.h"
-
 #include "source/text_memory.h"
 #include "table/host_order.h"
 
 namespace {
 
-bool ReadText(FILE* stream, TextBlock& text) {
+bool ReadText(FILE* stream, TextBlock& text, std::string* head) {
   if (std::fseek(stream, 0, SEEK_END) != 0)
     return false;
   long size = std::ftell(stream);
   if (size < 0)
     return false;
+  if (head) {
+    head->assign(size < 2 ? static_cast<size_t>(size) : 2, '\0');
+    if (std::fseek(stream, 0, SEEK_SET) != 0 ||
+        std::fread(&(*head)[0], 1, head->size(), stream) != head->size())
+      return false;
+  }
   size_t length = size >= 2 ? static_cast<size_t>(size) - 2 : 0;
   if (uint64_t(length) + 2 > kTextBlockByteLimit)
     return false;
@@ -31,12 +37,20 @@ bool ReadText(FILE* stream, TextBlock& text) {
   return true;
 }
 
-}  // namespace
-
-bool LoadSourceFile(FILE* stream, TextBlock& text) {
-  bool ok = ReadText(stream, text);
+bool LoadAndClose(FILE* stream, TextBlock& text, std::string* head) {
+  bool ok = ReadText(stream, text, head);
   std::fclose(stream);
   if (!ok)
     TextBlock().swap(text);
   return ok;
+}
+
+}  // namespace
+
+bool LoadSourceFile(FILE* stream, TextBlock& text) {
+  return LoadAndClose(stream, text, nullptr);
+}
+
+bool LoadSourceFile(FILE* stream, TextBlock& text, std::string& head) {
+  return LoadAndClose(stream, text, &head);
 }

@@ -85,12 +85,15 @@ size_t ResolveEscapes(char16_t* units, size_t length, size_t first, const char16
   size_t write = first;
   size_t read = write;
   while (read < length) {
-    char16_t unit = units[read];
-    if (unit != u'\\') {
-      units[write++] = unit;
-      ++read;
-      continue;
-    }
+    // The run up to the next backslash moves down as a whole.
+    const char16_t* next = FindAnyOf(units + read, units + length, u'\\', u'\\', u'\\');
+    const size_t run = static_cast<size_t>(next - (units + read));
+    if (write != read)
+      std::memmove(units + write, units + read, 2 * run);
+    write += run;
+    read += run;
+    if (read == length)
+      break;
     if (read + 1 == length) {  // a backslash that ends the line escapes nothing
       Note(findings, FindingKind::kBackslashAtLineEnd, line, ColumnOf(units + read, lineStart));
       break;
@@ -201,21 +204,29 @@ void NoteIdentifierLayout(Parser& p, const TextLine& current, const char16_t* ma
 // which has been read by then.
 uint32_t NarrowKey(Parser& p, char16_t* from, char16_t* to, const char16_t* lineStart) {
   const size_t length = static_cast<size_t>(to - from);
-  char16_t high = 0;
-  for (size_t i = 0; i < length; ++i)
-    high |= from[i] & 0xFF00;
-  if (high != 0) {
-    for (size_t i = 0; i < length; ++i) {
-      if (from[i] > 0xFF) {
-        Note(p.out.findings, FindingKind::kWideIdentifierUnit, p.line,
-             ColumnOf(from + i, lineStart), from[i]);
-        from[i] = u'?';
-      }
-    }
-  }
   char* bytes = reinterpret_cast<char*>(from);
-  for (size_t i = 0; i < length; ++i)
-    bytes[i] = static_cast<char>(from[i]);
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight units at a time while all of them have a byte of their own: the
+  // eight bytes written end before the units still to be read.
+  const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= length; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, highByte), zero)) != 0xFFFF)
+      break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(v, v));
+  }
+#endif
+  for (; i < length; ++i) {
+    char16_t unit = from[i];
+    if (unit > 0xFF) {
+      Note(p.out.findings, FindingKind::kWideIdentifierUnit, p.line, ColumnOf(from + i, lineStart),
+           unit);
+      unit = u'?';
+    }
+    bytes[i] = static_cast<char>(unit);
+  }
   bytes[length] = 0;
   return static_cast<uint32_t>(length);
 }

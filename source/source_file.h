@@ -20,3 +20,7 @@ FILE* OpenSourceFile(const std::string& name);
 // block, when the size cannot be had, the text would not fit in a block, or
 // the read fails or comes up short (a file cut while it is read).
 bool LoadSourceFile(FILE* stream, TextBlock& text);
+
+// The same, and the file's first two bytes (fewer in a shorter file) into
+// `head`, for the test of the byte-order mark.
+bool LoadSourceFile(FILE* stream, TextBlock& text, std::string& head);

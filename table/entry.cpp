@@ -3,8 +3,25 @@
 #include "table/entry.h"
 
 #include <cstring>
+#include <string>
+
+namespace {
+
+bool InBlock(const EntryList& list, const void* at) {
+  const char* begin = reinterpret_cast<const char*>(list.block.data());
+  const char* p = static_cast<const char*>(at);
+  return !list.block.empty() && p >= begin && p < begin + 2 * list.block.size();
+}
+
+}  // namespace
 
 bool AddEntry(EntryList& list, std::string_view key, std::u16string_view value) {
+  // Strings from the list's own block would move when it grows: copy them first.
+  if (InBlock(list, key.data()) || InBlock(list, value.data())) {
+    const std::string keyCopy(key);
+    const std::u16string valueCopy(value);
+    return AddEntry(list, keyCopy, valueCopy);
+  }
   // The key's bytes take whole units; the value starts on the next unit.
   const uint64_t keyUnits = key.size() / 2 + 1;
   const uint64_t start = list.block.size();

@@ -71,8 +71,8 @@ struct EntryList {
 };
 
 // Appends an entry with a copy of `key` and `value` (neither holding a zero)
-// at the end of the list's block. False, with nothing added, when the block
-// would outgrow its 32-bit offsets.
+// at the end of the list's block; they may be views into that block. False,
+// with nothing added, when the block would outgrow its 32-bit offsets.
 bool AddEntry(EntryList& list, std::string_view key, std::u16string_view value);
 
 // True when both lists hold the same keys and values in the same order.

@@ -13,16 +13,17 @@
 
 namespace {
 
-// One entry as the sort sees it. The first bytes of its folded key stand in
-// 64-bit words, eight bytes each with the first one highest and zeros after
-// the key's end: comparing the words as numbers orders keys as their bytes
-// do, since no key holds a zero byte.
-const size_t kHeadWords = 3;
-const size_t kHeadBytes = 8 * kHeadWords;
+// One entry as the sort sees it, in 24 bytes. The first 20 bytes of its
+// folded key stand in two 64-bit words and a 32-bit one, the first byte
+// highest and zeros after the key's end: comparing them as numbers orders
+// keys as their bytes do, since no key holds a zero byte. Only keys that
+// agree in all of them need the rest of the key, or its length.
+const size_t kHeadWords = 2;
+const size_t kHeadBytes = 8 * kHeadWords + 4;
 
 struct SortRecord {
   uint64_t head[kHeadWords];
-  uint32_t length;
+  uint32_t tail;   // folded bytes 16 to 19
   uint32_t index;  // the entry's place in the list
 };
 
@@ -30,8 +31,10 @@ struct SortRecord {
 // first one highest, zeros after the key's end.
 uint64_t FoldedWordAt(std::string_view key, size_t at) {
   unsigned char piece[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  if (at < key.size())
-    std::memcpy(piece, key.data() + at, std::min<size_t>(key.size() - at, 8));
+  if (at + 8 <= key.size())
+    std::memcpy(piece, key.data() + at, 8);  // a fixed-size copy: one load
+  else if (at < key.size())
+    std::memcpy(piece, key.data() + at, key.size() - at);
   uint64_t word;
 #if defined(__GNUC__)
   std::memcpy(&word, piece, 8);
@@ -59,13 +62,16 @@ struct RecordLess {
       if (a.head[w] != b.head[w])
         return a.head[w] < b.head[w];
     }
-    if (a.length > kHeadBytes && b.length > kHeadBytes) {
-      int order = CompareKeys(list.Key(a.index).substr(kHeadBytes),
-                              list.Key(b.index).substr(kHeadBytes));
+    if (a.tail != b.tail)
+      return a.tail < b.tail;
+    const std::string_view x = list.Key(a.index);
+    const std::string_view y = list.Key(b.index);
+    if (x.size() > kHeadBytes && y.size() > kHeadBytes) {
+      int order = CompareKeys(x.substr(kHeadBytes), y.substr(kHeadBytes));
       if (order != 0)
         return order < 0;
-    } else if (a.length != b.length) {
-      return a.length < b.length;
+    } else if (x.size() != y.size()) {
+      return x.size() < y.size();
     }
     return a.index < b.index;
   }
@@ -92,7 +98,7 @@ RecordList SortedRecords(const EntryList& aEntries) {
     SortRecord& record = records[next[FirstFoldedByte(key)]++];
     for (size_t w = 0; w < kHeadWords; ++w)
       record.head[w] = FoldedWordAt(key, 8 * w);
-    record.length = static_cast<uint32_t>(key.size());
+    record.tail = static_cast<uint32_t>(FoldedWordAt(key, 8 * kHeadWords) >> 32);
     record.index = static_cast<uint32_t>(i);
   }
   for (size_t bucket = 0; bucket < 256; ++bucket)
@@ -116,9 +122,11 @@ std::vector<uint32_t> KeyOrder(const EntryList& aEntries) {
 }
 
 void SortEntries(EntryList& aEntries) {
-  const RecordList records = SortedRecords(aEntries);
-  std::vector<Entry> sorted(records.size());
-  for (size_t j = 0; j < records.size(); ++j)
-    sorted[j] = aEntries.entries[records[j].index];
+  // The records are gone before the sorted list is made, so that the two
+  // never take memory at the same time.
+  const std::vector<uint32_t> order = KeyOrder(aEntries);
+  std::vector<Entry> sorted(order.size());
+  for (size_t j = 0; j < order.size(); ++j)
+    sorted[j] = aEntries.entries[order[j]];
   aEntries.entries.swap(sorted);
 }

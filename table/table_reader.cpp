@@ -14,7 +14,7 @@ namespace {
 const char kMagic[4] = {'F', 'C', 'O', 'L'};
 
 std::string EntryError(size_t index, const std::string& what) {
-  return "entry " + std::to_string(index) + ": " + what;
+  return "entry " + std::to_string(index + 1) + ": " + what;
 }
 
 // What is wrong with a string's offset, or nothing: it must point past the

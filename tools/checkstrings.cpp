@@ -1,65 +1,67 @@
 // checkstrings: checks source string files and binary string tables before a
-// build, and reports every finding as FILE:LINE:COL: severity: message.
+// build, and reports every finding as FILE:LINE:COL: severity: message, as
+// JSON or as a SARIF log.
 #include <cstdio>
-#include <deque>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
-#include <utility>
+#include <system_error>
 #include <vector>
 
+#include "check/check_run.h"
 #include "check/diagnostic.h"
 #include "check/dump.h"
-#include "check/identifiers.h"
 #include "check/languages.h"
-#include "check/source_check.h"
-#include "check/table_check.h"
+#include "check/report.h"
+#include "check/rules.h"
 #include "console/console.h"
-#include "driver/listing.h"
-#include "source/source_file.h"
-#include "source/whole_file.h"
-#include "table/key_fold.h"
 #include "table/table_reader.h"
 #include "version.h"
 
 namespace {
 
-
 const char kHelp[] =
     "Usage: checkstrings [options] [FILE...]\n"
-    "Checks source string files and binary string tables, told apart by their\n"
-    "content. Without FILE it checks every strings.* in the current folder and\n"
-    "the table beside each (b + the source's name).\n"
+    "Checks source string files and binary string tables before a build, and each\n"
+    "language against the reference language. A FILE may be a source or a table,\n"
+    "told apart by its content. Without FILE it checks every strings.* in the\n"
+    "current folder as a source, and the table beside each (b + the source's name).\n"
     "\n"
     "Options:\n"
-    "  --reference LANG  compare each language with strings.LANG beside it\n"
-    "                    (default: eng, when strings.eng is there)\n"
-    "  --werror          count warnings as errors\n"
-    "  --dump TABLE      write TABLE's entries as a source file (UTF-16) to\n"
-    "                    standard output\n"
-    "  --help            show this help\n"
-    "  --version         show the version\n"
+    "  --reference LANG    compare each language with strings.LANG beside it\n"
+    "                      (default: eng)\n"
+    "  --tables            every source must have a current table beside it: a\n"
+    "                      missing or stale table is an error\n"
+    "  --format FORMAT     text (default), json or sarif (SARIF 2.1.0)\n"
+    "  --werror            count warnings as errors\n"
+    "  --disable RULE,...  leave out these checks\n"
+    "  --enable RULE,...   run these checks, also those that are off by default\n"
+    "  --list-checks       list every check with its default severity\n"
+    "  --same-ok FILE      identifiers (one a line) whose translation may be the\n"
+    "                      same as the reference's text\n"
+    "  --max-ratio N       longest translation, in reference lengths (default 3;\n"
+    "                      references under 10 units count as 10)\n"
+    "  --dump TABLE        write TABLE's entries as a source file (UTF-16) to\n"
+    "                      standard output\n"
+    "  --help              show this help\n"
+    "  --version           show the version\n"
     "\n"
-    "Exit status: 0 without errors, 1 with errors, 2 for a usage or I/O error.\n";
+    "Exit status: 0 without errors, 1 with errors (or warnings with --werror),\n"
+    "2 for a usage or I/O error.\n";
 
 struct Options {
-  std::vector<std::string> files;
-  std::string reference = "eng";
-  bool referenceGiven = false;
+  CheckOptions check;
+  ReportFormat format = ReportFormat::kText;
   bool werror = false;
+  bool tablesWanted = false;  // --tables
   bool help = false;
   bool version = false;
+  bool listChecks = false;
   bool dump = false;
   std::string dumpTable;
-};
-
-// One checked file: a source or a table, with its findings.
-struct CheckedFile {
-  std::string name;
-  bool isTable = false;
-  CheckedSource source;
-  DiagnosticList diagnostics;
-  bool hasTable = false;  // a source with its table beside it
-  bool repeated = false;  // a table already checked beside its source
-  DiagnosticList tableDiagnostics;
+  std::string sameOkFile;
+  std::map<std::string, bool> ruleSwitches;  // --enable and --disable, the last one wins
 };
 
 void Write(const std::string& text, FILE* stream) {
@@ -71,14 +73,88 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
+// Matches --name VALUE and --name=VALUE; `problem` is set when the value is missing.
+bool TakeValue(const std::string& name, const char* what, int argc, char** argv, int& i,
+               std::string& value, std::string& problem) {
+  const std::string argument = argv[i];
+  if (argument == name) {
+    if (i + 1 >= argc) {
+      problem = name + " needs " + what;
+      return true;
+    }
+    value = argv[++i];
+    return true;
+  }
+  if (argument.compare(0, name.size() + 1, name + "=") == 0) {
+    value = argument.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+// Sets the rules of "a,b,c" on or off; an unknown rule is a usage error.
+std::string SwitchRules(const std::string& list, bool on, Options& options) {
+  size_t start = 0;
+  for (;;) {
+    size_t comma = list.find(',', start);
+    const std::string id = list.substr(start, comma == std::string::npos ? comma : comma - start);
+    if (!FindRule(id))
+      return "unknown check '" + id + "' (see --list-checks)";
+    options.ruleSwitches[id] = on;
+    if (comma == std::string::npos)
+      return "";
+    start = comma + 1;
+  }
+}
+
+// The value of a single option, or the usage error's message.
+std::string TakeOption(const std::string& name, const std::string& value, Options& options) {
+  if (name == "--reference") {
+    if (value.empty() || value.find_first_of("/\\") != std::string::npos)
+      return "--reference needs a language extension such as eng, not '" + value + "'";
+    options.check.reference = value;
+    options.check.referenceGiven = true;
+  } else if (name == "--dump") {
+    options.dumpTable = value;
+    options.dump = true;
+  } else if (name == "--format") {
+    if (value == "text")
+      options.format = ReportFormat::kText;
+    else if (value == "json")
+      options.format = ReportFormat::kJson;
+    else if (value == "sarif")
+      options.format = ReportFormat::kSarif;
+    else
+      return "--format takes text, json or sarif, not '" + value + "'";
+  } else if (name == "--disable" || name == "--enable") {
+    return SwitchRules(value, name == "--enable", options);
+  } else if (name == "--same-ok") {
+    options.sameOkFile = value;
+  } else if (name == "--max-ratio") {
+    char* end = nullptr;
+    double ratio = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(ratio > 0) || ratio > 1e6)
+      return "--max-ratio needs a number above 0, not '" + value + "'";
+    options.check.compare.quality.maxRatio = ratio;
+  }
+  return "";
+}
+
 // An empty result, or the usage error's message.
 std::string ParseArguments(int argc, char** argv, Options& options) {
+  // The options that take a value, and what it is.
+  static const char* const kValued[][2] = {{"--reference", "a language"}, {"--dump", "a table"},
+                                           {"--format", "a format"},      {"--disable", "a check"},
+                                           {"--enable", "a check"},       {"--same-ok", "a file"},
+                                           {"--max-ratio", "a number"}};
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      options.files.push_back(argument);
-    } else if (argument == "--") {
+      options.check.files.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
@@ -86,79 +162,56 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
       options.version = true;
     } else if (argument == "--werror") {
       options.werror = true;
-    } else if (argument == "--reference" || argument.compare(0, 12, "--reference=") == 0) {
-      std::string language;
-      if (argument.size() > 11) {
-        language = argument.substr(12);
-      } else if (i + 1 < argc) {
-        language = argv[++i];
-      } else {
-        return "--reference needs a language";
-      }
-      if (language.empty() || language.find_first_of("/\\") != std::string::npos)
-        return "--reference needs a language extension such as eng, not '" + language + "'";
-      options.reference = language;
-      options.referenceGiven = true;
-    } else if (argument == "--dump" || argument.compare(0, 7, "--dump=") == 0) {
-      if (argument.size() > 6) {
-        options.dumpTable = argument.substr(7);
-      } else if (i + 1 < argc) {
-        options.dumpTable = argv[++i];
-      } else {
-        return "--dump needs a table";
-      }
-      options.dump = true;
+    } else if (argument == "--tables") {
+      options.tablesWanted = true;
+    } else if (argument == "--list-checks") {
+      options.listChecks = true;
     } else {
-      return "unknown option '" + argument + "'";
+      bool known = false;
+      for (const auto& valued : kValued) {
+        std::string value;
+        std::string problem;
+        if (!TakeValue(valued[0], valued[1], argc, argv, i, value, problem))
+          continue;
+        known = true;
+        if (problem.empty())
+          problem = TakeOption(valued[0], value, options);
+        if (!problem.empty())
+          return problem;
+        break;
+      }
+      if (!known)
+        return "unknown option '" + argument + "'";
     }
   }
-  if (options.dump && !options.files.empty())
+  if (options.dump && !options.check.files.empty())
     return "--dump takes one table and no other file";
   return "";
 }
 
-// The whole file, read through the same open as buildstrings' (regular files only).
-bool ReadAllBytes(const std::string& name, std::string& bytes) {
-  std::string error;
-  return ReadWholeFile(name, bytes, error);
-}
-
-// The text of a source file as buildstrings loads it.
-bool LoadText(const std::string& name, TextBlock& text) {
-  FILE* stream = OpenSourceFile(name);
-  return stream && LoadSourceFile(stream, text);
-}
-
-bool IsTableBytes(const std::string& bytes) {
-  return bytes.compare(0, 4, "FCOL") == 0;
-}
-
-// Both separators, so that Windows paths work too.
-bool IsSeparator(char c) {
-  return c == '/' || c == '\\';
-}
-
-// "dir/" of "dir/strings.eng", "" of "strings.eng".
-std::string DirectoryOf(const std::string& path) {
-  size_t at = path.size();
-  while (at > 0 && !IsSeparator(path[at - 1]))
-    --at;
-  return path.substr(0, at);
-}
-
-std::string BaseName(const std::string& path) {
-  return path.substr(DirectoryOf(path).size());
-}
-
-// Checks the source `name`; false when it cannot be read.
-bool CheckSourceFile(const std::string& name, const std::string& bytes, CheckedFile& file) {
-  TextBlock text;
-  if (!LoadText(name, text))
+// The identifiers of a --same-ok file: one a line, with or without its STR_;
+// blank lines and lines that start with '#' are left out, and so is the
+// white space around each.
+bool ReadSameOk(const std::string& name, std::unordered_set<std::string>& identifiers) {
+  std::string bytes;
+  if (!ReadAllBytes(name, bytes))
     return false;
-  file.name = name;
-  file.isTable = false;
-  CheckSource(name, bytes.size(), bytes.substr(0, 2), std::move(text), file.source,
-              file.diagnostics);
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos)
+      end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    start = end + 1;
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#')
+      continue;
+    line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+    identifiers.insert(line);
+    // Written as in the source file, with its STR_, it names the same identifier.
+    if (line.compare(0, 4, "STR_") == 0)
+      identifiers.insert(line.substr(4));
+  }
   return true;
 }
 
@@ -188,172 +241,90 @@ int Dump(const Options& options) {
   return 0;
 }
 
-struct Run {
-  const Options& options;
-  std::vector<CheckedFile> files;
-  std::deque<CheckedSource> references;  // read for the comparison only, not reported
-  bool ioError = false;
-
-  void CannotRead(const std::string& name) {
-    Write("checkstrings: cannot read '" + name + "'\n", stderr);
-    ioError = true;
+int ListChecks() {
+  std::string out;
+  for (const Rule& rule : AllRules()) {
+    std::string line = rule.id;
+    line.resize(22, ' ');
+    std::string severity = SeverityName(rule.severity);
+    if (!rule.onByDefault)
+      severity += ", off";
+    severity.resize(14, ' ');
+    out += line + severity + rule.description + "\n";
   }
+  Write(out, stdout);
+  return 0;
+}
 
-  void Add(const std::string& name) {
-    std::string bytes;
-    if (!ReadAllBytes(name, bytes)) {
-      CannotRead(name);
-      return;
-    }
-    CheckedFile file;
-    if (IsTableBytes(bytes)) {
-      file.name = name;
-      file.isTable = true;
-      files.push_back(file);
-    } else if (CheckSourceFile(name, bytes, file)) {
-      files.push_back(file);
-    } else {
-      CannotRead(name);
-    }
+bool RuleIsOn(const Options& options, const std::string& id) {
+  auto chosen = options.ruleSwitches.find(id);
+  if (chosen != options.ruleSwitches.end())
+    return chosen->second;
+  if (id == rules::kTableMissing && options.tablesWanted)
+    return true;
+  const Rule* rule = FindRule(id);
+  return !rule || rule->onByDefault;
+}
+
+// Leaves out the findings of rules that are off, with their related notes,
+// and gives each finding its severity: a stale table is an error with
+// --tables, every warning with --werror.
+DiagnosticList Applied(const Options& options, const DiagnosticList& diagnostics) {
+  DiagnosticList shown;
+  bool on = true;
+  for (const Diagnostic& found : diagnostics) {
+    if (!IsRelatedNote(found))
+      on = found.rule.empty() || RuleIsOn(options, found.rule);
+    if (!on)
+      continue;
+    shown.push_back(found);
+    Severity& severity = shown.back().severity;
+    if (found.rule == rules::kTableStale && options.tablesWanted)
+      severity = Severity::kError;
+    if (severity == Severity::kWarning && options.werror)
+      severity = Severity::kError;
   }
+  return shown;
+}
 
-  // The checked source of `name`, or of the same name in letter case folded.
-  const CheckedSource* FindChecked(const std::string& name) const {
-    for (const CheckedFile& file : files)
-      if (!file.isTable && DirectoryOf(file.name) == DirectoryOf(name) &&
-          FoldKey(BaseName(file.name)) == FoldKey(BaseName(name)))
-        return &file.source;
-    for (const CheckedSource& source : references)
-      if (source.name == name)
-        return &source;
-    return nullptr;
-  }
+// The current folder as a file: URI ending in '/', for SARIF's relative names.
+std::string CurrentFolderUri() {
+  std::error_code error;
+  std::string folder = std::filesystem::current_path(error).generic_string();
+  if (error)
+    return "file:///";
+  if (folder.empty() || folder.back() != '/')
+    folder += '/';
+  return FileUri(folder);
+}
 
-  // A source that is not among the checked files, read without its findings.
-  const CheckedSource* ReadQuietly(const std::string& name) {
-    std::string bytes;
-    if (!ReadAllBytes(name, bytes) || IsTableBytes(bytes))
-      return nullptr;
-    CheckedFile file;
-    if (!CheckSourceFile(name, bytes, file))
-      return nullptr;
-    references.push_back(file.source);
-    return &references.back();
-  }
-
-  const CheckedSource* SourceNamed(const std::string& name) {
-    const CheckedSource* found = FindChecked(name);
-    return found ? found : ReadQuietly(name);
-  }
-
-  void CompareLanguages() {
-    std::vector<std::string> missing;
-    for (size_t i = 0; i < files.size(); ++i) {
-      if (files[i].isTable)
-        continue;
-      const std::string wanted = DirectoryOf(files[i].name) + "strings." + options.reference;
-      const CheckedSource* reference = SourceNamed(wanted);
-      if (!reference) {
-        bool reported = false;
-        for (const std::string& name : missing)
-          reported = reported || name == wanted;
-        if (options.referenceGiven && !reported) {
-          Write("checkstrings: no reference file '" + wanted + "'\n", stderr);
-          ioError = true;
-          missing.push_back(wanted);
-        }
-        continue;
-      }
-      if (reference != &files[i].source) {
-        CompareWithReference(*reference, files[i].source, files[i].diagnostics);
-        SortByPosition(files[i].diagnostics);
-      }
-    }
-  }
-
-  // The table beside each source, and each table given with the source beside it.
-  void CheckTables() {
-    std::vector<std::string> checked;
-    for (size_t i = 0; i < files.size(); ++i) {
-      const std::string name = files[i].name;
-      std::string tableName = name;
-      std::string sourceName = name;
-      if (files[i].isTable) {
-        std::string base = BaseName(name);
-        const bool besideSource = !base.empty() && (base[0] == 'b' || base[0] == 'B') &&
-                                  FoldKey(base.substr(1, 8)) == "strings.";
-        sourceName = besideSource ? DirectoryOf(name) + base.substr(1) : "";
-      } else {
-        tableName = DirectoryOf(name) + "b" + BaseName(name);
-      }
-      bool seen = false;
-      for (const std::string& table : checked)
-        seen = seen || table == tableName;
-      if (seen) {
-        files[i].repeated = files[i].isTable;
-        continue;
-      }
-      std::string bytes;
-      if (!ReadAllBytes(tableName, bytes)) {
-        if (files[i].isTable)
-          CannotRead(tableName);
-        continue;
-      }
-      checked.push_back(tableName);
-      const CheckedSource* source = sourceName.empty() ? nullptr : SourceNamed(sourceName);
-      if (files[i].isTable) {
-        CheckTable(tableName, bytes, source, files[i].diagnostics);
-      } else {
-        files[i].hasTable = true;
-        CheckTable(tableName, bytes, source, files[i].tableDiagnostics);
-      }
-    }
-  }
-};
-
-int CheckFiles(const Options& options) {
-  std::vector<std::string> names = options.files;
-  if (names.empty() && !ListSourceFiles(names)) {
-    Write("checkstrings: no strings.* files in the current folder\n", stderr);
+int CheckFiles(Options& options) {
+  if (!options.sameOkFile.empty() &&
+      !ReadSameOk(options.sameOkFile, options.check.compare.sameOk)) {
+    Write("checkstrings: cannot read '" + options.sameOkFile + "'\n", stderr);
     return 2;
   }
-  Run run{options, {}, {}, false};
-  for (const std::string& name : names)
-    run.Add(name);
-  run.CompareLanguages();
-  run.CheckTables();
-
+  // Tables must be there: then also the table of a source named on the command line is checked.
+  options.check.tables = RuleIsOn(options, rules::kTableMissing);
+  const CheckResult result = RunChecks(options.check);
+  for (const std::string& problem : result.ioErrors)
+    Write("checkstrings: " + problem + "\n", stderr);
+  const DiagnosticList shown = Applied(options, result.diagnostics);
+  const ReportSummary summary = Summarize(shown, result.files);
+  if (result.files == 0 && !result.ioErrors.empty() && shown.empty())
+    return 2;
   std::string out;
-  size_t errors = 0;
-  size_t warnings = 0;
-  size_t fileCount = 0;
-  auto report = [&](const DiagnosticList& diagnostics) {
-    for (const Diagnostic& found : diagnostics) {
-      Diagnostic shown = found;
-      if (shown.severity == Severity::kWarning && options.werror)
-        shown.severity = Severity::kError;
-      if (shown.severity == Severity::kError)
-        ++errors;
-      else if (shown.severity == Severity::kWarning)
-        ++warnings;
-      out += FormatDiagnostic(shown);
-    }
-  };
-  // A table checked beside its source is reported right after it.
-  for (const CheckedFile& file : run.files) {
-    if (file.repeated)
-      continue;
-    report(file.diagnostics);
-    report(file.tableDiagnostics);
-    fileCount += file.hasTable ? 2 : 1;
-  }
-  out += CountOf(errors, "error", "errors") + ", " + CountOf(warnings, "warning", "warnings") +
-         " in " + CountOf(fileCount, "file", "files") + "\n";
+  if (options.format == ReportFormat::kJson)
+    out = JsonReport(shown, summary);
+  else if (options.format == ReportFormat::kSarif)
+    out = SarifReport(shown, kProjectVersion, CurrentFolderUri());
+  else
+    out = TextReport(shown, summary);
   Write(out, stdout);
   std::fflush(stdout);
-  if (run.ioError)
+  if (!result.ioErrors.empty())
     return 2;
-  return errors > 0 ? 1 : 0;
+  return summary.errors > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -371,6 +342,8 @@ int main(int argc, char** argv) {
     Write(std::string("checkstrings ") + kProjectVersion + "\n", stdout);
     return 0;
   }
+  if (options.listChecks)
+    return ListChecks();
   if (options.dump)
     return Dump(options);
   return CheckFiles(options);

@@ -14,13 +14,14 @@ TEST(FindPlaceholdersTest, ReadsTheConversionGrammar) {
   const PlaceholderCase cases[] = {
       {u"no placeholders", "none"},
       {u"%s and %d", "%s %d"},
-      {u"%5.2f%% done", "%5.2f %%"},
+      {u"%5.2f%% done", "%5.2f"},  // %% takes no argument: it is text
       {u"%-08.3lf|%+i|%#x|% d", "%-08.3lf %+i %#x % d"},
       {u"%*d %.*s %lld %I64u %zu %hhx", "%*d %.*s %lld %I64u %zu %hhx"},
       {u"100% sure", "% s"},  // a space is a flag: printf reads this as %s
       {u"50%", "none"},
       {u"%y %5 %.", "none"},
-      {u"%%%s", "%% %s"},
+      {u"%%%s", "%s"},
+      {u"%%s", "none"},
       {u"\u20AC%\u20ACs%c", "%c"},
   };
   for (const PlaceholderCase& c : cases)
@@ -41,7 +42,8 @@ TEST(SamePlaceholdersTest, ComparesNumberKindAndOrder) {
       {u"%s", u"%s %s", false},                               // number
       {u"%d", u"%ld", false},                                 // kind: the length modifier
       {u"%d", u"%u", false},    {u"%*d", u"%d", false},       // a star takes an argument
-      {u"%%", u"", false},      {u"", u"", true},
+      {u"%%", u"", true},       {u"", u"", true},  // %% takes no argument
+      {u"%d%%", u"%d %%", true},
   };
   for (const SameCase& c : cases)
     EXPECT_EQ(SamePlaceholders(FindPlaceholders(c.a), FindPlaceholders(c.b)), c.same)

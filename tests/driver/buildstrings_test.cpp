@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 
+#include "console_capture.h"
+#include "driver/buildstrings.h"
 #include "e2e_checks.h"
 #include "e2e_fixtures.h"
 #include "test_util.h"
@@ -73,6 +75,104 @@ TEST(BuildStringsTest, HandlesEveryMatchInOrderAndSkipsWhatCannotBeOpened) {
   EXPECT_EQ(again.out, run.out);
 }
 
+// The bytes of `text` as big-endian units.
+std::string Utf16BigEndian(const std::u16string& text) {
+  std::string bytes;
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit >> 8);
+    bytes += static_cast<char>(unit & 0xFF);
+  }
+  return bytes;
+}
+
+TEST(BuildStringsTest, ASourceInTheWrongEncodingKeepsItsTable) {
+  ScratchDir dir;
+  const std::string text = "; Dravex\r\nSTR_MENU_START\r\nNouvelle partie\r\n$\r\n";
+  WriteFileBytes(dir.File("strings.fre"), "\xEF\xBB\xBF" + text);  // UTF-8 with its mark
+  WriteFileBytes(dir.File("strings.ger"), text);                   // UTF-8 without
+  WriteFileBytes(dir.File("strings.ita"), "\xFE\xFF" + Utf16BigEndian(u"STR_A\r\nA\r\n$\r\n"));
+  WriteFileBytes(dir.File("strings.spa"), Utf16BigEndian(u"; x\r\nSTR_A\r\nA\r\n$\r\n"));
+  // The good tables of an earlier build stay byte for byte; none is made for the others.
+  const std::string french = MenuTable();
+  const std::string italian = kYesNoTable;
+  WriteFileBytes(dir.File("bstrings.fre"), french);
+  WriteFileBytes(dir.File("bstrings.ita"), italian);
+  RunResult run = RunProgram(kTool, {}, dir.path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "Processing 'strings.fre'...\r\r\n"
+            "Could not convert file 'strings.fre': it looks like UTF-8 text, not UTF-16LE\r\r\n"
+            "Done\r\r\n\r\r\n"
+            "Processing 'strings.ger'...\r\r\n"
+            "Could not convert file 'strings.ger': it looks like UTF-8 text, not UTF-16LE\r\r\n"
+            "Done\r\r\n\r\r\n"
+            "Processing 'strings.ita'...\r\r\n"
+            "Could not convert file 'strings.ita': it looks like UTF-16BE text, not UTF-16LE\r\r\n"
+            "Done\r\r\n\r\r\n"
+            "Processing 'strings.spa'...\r\r\n"
+            "Could not convert file 'strings.spa': it looks like UTF-16BE text, not UTF-16LE\r\r\n"
+            "Done\r\r\n\r\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), french);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.ita")), italian);
+  EXPECT_EQ(ListDir(dir.path),
+            (std::vector<std::string>{"bstrings.fre", "bstrings.ita", "strings.fre", "strings.ger",
+                                      "strings.ita", "strings.spa"}));
+}
+
+TEST(BuildStringsTest, UnmarkedUtf16LittleEndianConvertsAsBefore) {
+  ScratchDir dir;
+  // Without FF FE the first unit is lost; the identifiers after it still count.
+  WriteFileBytes(dir.File("strings.eng"), Utf16Bytes(u";\nSTR_YES\nYes\nSTR_NO\nNo\n$\n"));
+  // An identifier on the first line is lost with its S: no entry, and no
+  // 8-bit or big-endian STR_ either, so the table is empty as before.
+  WriteFileBytes(dir.File("strings.fre"), Utf16Bytes(u"STR_A\nA\n$\n"));
+  // Text in another encoding that holds no STR_ is no source in the wrong
+  // encoding either (and a mark FF FE before 8-bit text is read as UTF-16LE).
+  WriteFileBytes(dir.File("strings.ger"), "; nothing here\n");
+  WriteFileBytes(dir.File("strings.ita"), "\xFF\xFESTR_A\r\n");
+  RunResult run = RunProgram(kTool, {}, dir.path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            ProcessingLine("strings.eng") + kYesNoEcho +
+                "Processing 'strings.fre'...\r\r\nDone\r\r\n\r\r\n"
+                "Processing 'strings.ger'...\r\r\n"
+                "Missing end line - stopping at end of file\r\r\n"
+                "Done\r\r\n\r\r\n"
+                "Processing 'strings.ita'...\r\r\n"
+                "Missing end line - stopping at end of file\r\r\n"
+                "Done\r\r\n\r\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), kYesNoTable);
+  const std::string empty = Bytes({0x46, 0x43, 0x4F, 0x4C, 0, 0, 0, 0});
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), empty);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.ger")), empty);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.ita")), empty);
+}
+
+TEST(BuildStringsTest, OneFilesTurnTellsWhatBecameOfIt) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kYesNoSource));
+  WriteFileBytes(dir.File("strings.fre"), "\xEF\xBB\xBFSTR_A\r\nA\r\n$\r\n");
+  WriteFileBytes(dir.File("bstrings.fre"), kYesNoTable);
+  const struct {
+    const char* name;
+    FileOutcome outcome;
+    size_t entries;
+  } cases[] = {
+      {"strings.eng", FileOutcome::kConverted, 2},
+      {"strings.fre", FileOutcome::kWrongEncoding, 0},  // the game keeps its table: no reload
+      {"strings.ger", FileOutcome::kNotOpened, 0},
+  };
+  InDirectory in(dir.path);
+  CapturedConsole console;
+  for (const auto& c : cases) {
+    const FileResult result = ProcessSourceFile(c.name);
+    EXPECT_EQ(result.outcome, c.outcome) << c.name;
+    EXPECT_EQ(result.entries, c.entries) << c.name;
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kYesNoTable);
+}
+
 TEST(BuildStringsTest, SpecialFilesAreSkippedWithoutBlocking) {
   ScratchDir dir;
   ASSERT_EQ(mkfifo(dir.File("strings.fifo").c_str(), 0644), 0);
@@ -132,6 +232,39 @@ TEST(BuildStringsTest, ATableThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
 
 TEST(BuildStringsTest, AReaderThatGoesAwayDoesNotStopTheRun) {
   ExpectAReaderThatGoesAwayDoesNotStopTheRun(RunTool);
+}
+
+// One file's turn, in this process, as another program takes it: what became
+// of the file comes back, and the console bytes are those of the batch.
+TEST(ProcessSourceFileTest, TellsWhatBecameOfTheFile) {
+  ScratchDir dir;
+  InDirectory in(dir.path);
+  WriteFileBytes("strings.eng", SourceFileBytes(kMenuSource));
+  WriteFileBytes("strings.fre", SourceFileBytes(kYesNoSource));
+  ASSERT_EQ(mkdir("bstrings.fre", 0755), 0);  // a table that cannot be written
+  struct Case {
+    const char* name;
+    FileOutcome outcome;
+    size_t entries;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"strings.eng", FileOutcome::kConverted, 2, ProcessingLine("strings.eng") + kMenuEcho},
+      {"strings.fre", FileOutcome::kNotWritten, 2,
+       ProcessingLine("strings.fre") + "NO == 'No'\r\r\nYES == 'Yes'\r\r\n" +
+           "Could not write file 'bstrings.fre'\r\r\nDone\r\r\n\r\r\n"},
+      {"strings.ger", FileOutcome::kNotOpened, 0,
+       ProcessingLine("strings.ger") + "Could not open file 'strings.ger'\r\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturedConsole out;
+    const FileResult result = ProcessSourceFile(c.name);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.entries, c.entries);
+    EXPECT_EQ(out.Text(), c.console);
+  }
+  EXPECT_EQ(ReadFileBytes("bstrings.eng"), MenuTable());
 }
 
 }  // namespace

@@ -34,6 +34,14 @@ TEST(LoadSourceFileTest, TakesTheWholeUnitsAfterTheFirstTwoBytes) {
     ASSERT_EQ(text.size(), c.text.size() + 1);
     EXPECT_EQ(std::u16string(text.data(), c.text.size()), c.text);
     EXPECT_EQ(text.back(), 0);
+    // The same text again, with the first two bytes beside it.
+    stream = OpenSourceFile(dir.File("strings.eng"));
+    ASSERT_NE(stream, nullptr);
+    TextBlock again;
+    std::string head = "stale";
+    ASSERT_TRUE(LoadSourceFile(stream, again, head));
+    EXPECT_EQ(head, c.bytes.substr(0, 2));
+    EXPECT_EQ(std::u16string(again.data(), again.size()), std::u16string(text.data(), text.size()));
   }
 }
 

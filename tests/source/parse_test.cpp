@@ -151,6 +151,13 @@ TEST(ParseSourceTest, Cases) {
        {{"A?B\xFF", u"v"}},
        "Identifier character U+4E2D written as '?'\r\r\n",
        u""},
+      {"long identifiers and values: units above U+00FF and escapes past the first few",
+       u"STR_ABCDEFGHIJ\u4E2DKLMNOPQRSTU\u00E9VWXYZ\u20AC\n"
+       u"0123456789abcdef\\n0123456789abcdef\\q0123456789\\\\x\n$\n",
+       {{"ABCDEFGHIJ?KLMNOPQRSTU\xE9VWXYZ?", u"0123456789abcdef\n0123456789abcdef0123456789\\x"}},
+       "Identifier character U+4E2D written as '?'\r\r\n"
+       "Identifier character U+20AC written as '?'\r\r\n" + UnknownEscape("q"),
+       u""},
       {"the same identifier twice",
        u"STR_X\n1\nSTR_X\n2\n$\n",
        {{"X", u"1"}, {"X", u"2"}},
@@ -189,6 +196,96 @@ TEST(ParseSourceTest, LongLinesAndIdentifiersAreTakenWhole) {
   ASSERT_EQ(parsed.entries.size(), 1u);
   EXPECT_EQ(parsed.entries.Key(0), std::string(100000, 'K') + "\r");
   EXPECT_EQ(parsed.entries.Value(0), value + u"\r");
+}
+
+// A finding as the expectations below write it.
+struct Found {
+  FindingKind kind;
+  uint32_t line;
+  uint32_t column;
+  char16_t unit;
+  uint32_t otherLine;
+  bool operator==(const Found& o) const {
+    return kind == o.kind && line == o.line && column == o.column && unit == o.unit &&
+           otherLine == o.otherLine;
+  }
+};
+
+void PrintTo(const Found& f, std::ostream* os) {
+  *os << "{kind " << int(f.kind) << ", " << f.line << ":" << f.column << ", unit " << int(f.unit)
+      << ", other line " << f.otherLine << "}";
+}
+
+std::vector<Found> FoundIn(const ParsedSource& parsed) {
+  std::vector<Found> found;
+  for (const Finding& f : parsed.findings)
+    found.push_back(Found{f.kind, f.at.line, f.at.column, f.unit, f.otherLine});
+  return found;
+}
+
+struct FindingCase {
+  const char* name;
+  std::u16string text;
+  std::vector<Found> check;     // every finding, at ParseDetail::kCheck
+  std::vector<Found> convert;   // what buildstrings gets
+};
+
+TEST(ParseSourceTest, FindingsAndTheirPositions) {
+  using K = FindingKind;
+  const FindingCase cases[] = {
+      {"escapes at the column of their backslash, wide identifier units at theirs",
+       u"; x\nSTR_A\u4E2D\nab\\t\\\\x\nSTR_B\nc\\\n$\n",
+       {{K::kWideIdentifierUnit, 2, 6, 0x4E2D, 0}, {K::kUnknownEscape, 3, 3, u't', 0},
+        {K::kBackslashAtLineEnd, 5, 2, 0, 0}},
+       {{K::kWideIdentifierUnit, 2, 6, 0x4E2D, 0}, {K::kUnknownEscape, 3, 3, u't', 0},
+        {K::kBackslashAtLineEnd, 5, 2, 0, 0}}},
+      {"the first line end unlike the first line's, once, at its CR or LF",
+       u"STR_A\r\nx\r\nSTR_B\ny\r\nz\n$\n",
+       {{K::kMixedLineEnds, 3, 6, u'\n', 1}},
+       {}},
+      {"LF first, then CR LF",
+       u"a\nb\r\n$\n",
+       {{K::kMixedLineEnds, 2, 2, u'\r', 1}},
+       {}},
+      {"a zero unit, text before STR_, trailing blanks before the CR",
+       u"ab\0cd\n (x) STR_K \t\r\nv\r\n \tSTR_L\r\nw\r\n$\r\n"s,
+       {{K::kZeroUnit, 1, 3, 0, 0}, {K::kMixedLineEnds, 2, 13, u'\r', 1},
+        {K::kTextBeforeMark, 2, 1, 0, 0}, {K::kTrailingBlanks, 2, 11, 0, 0}},
+       {}},
+      {"an identifier line last, without a line feed: no value line, no end line",
+       u"STR_A\nx\nSTR_B",
+       {{K::kMissingValueLine, 3, 1, 0, 0}, {K::kMissingEndLine, 3, 6, 0, 0}},
+       {{K::kMissingEndLine, 3, 6, 0, 0}}},
+      {"no end line after a last line feed", u"STR_A\nx\n",
+       {{K::kMissingEndLine, 3, 1, 0, 0}},
+       {{K::kMissingEndLine, 3, 1, 0, 0}}},
+  };
+  for (const FindingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FoundIn(Parse(c.text, ParseDetail::kCheck)), c.check);
+    EXPECT_EQ(FoundIn(Parse(c.text, ParseDetail::kConvert)), c.convert);
+  }
+}
+
+TEST(ParseSourceTest, PositionsOfEntriesAndOfTheEnd) {
+  ParsedSource parsed = Parse(u"; head\n  STR_A\nx\n\nSTR_B\ny\n$ end\nSTR_C\nz\n",
+                              ParseDetail::kCheck);
+  ASSERT_EQ(parsed.positions.size(), 2u);
+  EXPECT_EQ(parsed.positions[0].line, 2u);
+  EXPECT_EQ(parsed.positions[0].column, 3u);
+  EXPECT_EQ(parsed.positions[1].line, 5u);
+  EXPECT_EQ(parsed.positions[1].column, 1u);
+  EXPECT_TRUE(parsed.endLineFound);
+  EXPECT_EQ(parsed.end.line, 7u);
+  EXPECT_EQ(parsed.end.column, 1u);
+  EXPECT_EQ(parsed.restAt.line, 8u);
+  EXPECT_EQ(parsed.restAt.column, 1u);
+  EXPECT_EQ(Rest(parsed), u"STR_C\nz\n");
+  // An end line without a line feed: the rest starts after its last unit.
+  parsed = Parse(u"STR_A\nx\n$end", ParseDetail::kCheck);
+  EXPECT_EQ(parsed.restAt.line, 3u);
+  EXPECT_EQ(parsed.restAt.column, 5u);
+  EXPECT_EQ(Rest(parsed), u"");
 }
 
 }  // namespace

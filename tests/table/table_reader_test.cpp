@@ -96,20 +96,20 @@ TEST(ReadStringTableTest, DamagedTablesGiveTheirErrors) {
        "entry count 2 goes beyond the end of the file"},
       {"a huge count", Head(0xFFFFFFFF, {}), "entry count 4294967295 goes beyond the end of the file"},
       {"key offset beyond the end", Head(1, {22, 18}) + valid.substr(16),
-       "entry 0: key offset 22 is beyond the end of the file"},
+       "entry 1: key offset 22 is beyond the end of the file"},
       {"key offset into the header", Head(1, {8, 18}) + valid.substr(16),
-       "entry 0: key offset 8 points into the header"},
-      {"key without terminator", Head(1, {16, 16}) + "AB", "entry 0: key has no terminator"},
-      {"odd value offset", Head(1, {16, 19}) + valid.substr(16), "entry 0: value offset 19 is odd"},
+       "entry 1: key offset 8 points into the header"},
+      {"key without terminator", Head(1, {16, 16}) + "AB", "entry 1: key has no terminator"},
+      {"odd value offset", Head(1, {16, 19}) + valid.substr(16), "entry 1: value offset 19 is odd"},
       {"value offset beyond the end", Head(1, {16, 22}) + valid.substr(16),
-       "entry 0: value offset 22 is beyond the end of the file"},
+       "entry 1: value offset 22 is beyond the end of the file"},
       {"value offset into the header", Head(1, {16, 4}) + valid.substr(16),
-       "entry 0: value offset 4 points into the header"},
-      {"value without terminator", valid.substr(0, 21), "entry 0: value has no terminator"},
+       "entry 1: value offset 4 points into the header"},
+      {"value without terminator", valid.substr(0, 21), "entry 1: value has no terminator"},
       {"value cut after its first unit", Head(1, {16, 18}) + "A" + nul + "B" + nul,
-       "entry 0: value has no terminator"},
+       "entry 1: value has no terminator"},
       {"both entries share one key", Head(2, {24, 26, 24, 26}) + "A" + nul + Utf16Bytes(u"B") + nul + nul,
-       "entry 1: strings overlap"},
+       "entry 2: strings overlap"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,7 +248,7 @@ TEST(ReadStringTableTest, OffsetsThatAllPointAtOneLongStringAreRefused) {
   bytes += std::string(2, '\0') + std::string(100000, 'v') + std::string(2, '\0');
   ReadResult result = Read(bytes);
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error, "entry 1: strings overlap");
+  EXPECT_EQ(result.error, "entry 2: strings overlap");
 }
 
 }  // namespace

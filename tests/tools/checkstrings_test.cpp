@@ -1,7 +1,10 @@
 // End to end: the built checkstrings run on small fixture folders, one per
 // kind of finding; diagnostic lines and exit codes compared exactly.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +20,9 @@ namespace {
 const std::string kChecker = CHECKSTRINGS_PATH;
 const std::string kBuilder = BUILDSTRINGS_PATH;
 const std::string kExamples = EXAMPLES_DIR;
+const std::string kFixtures = FIXTURES_DIR;
+const std::string kCompareScript = COMPARE_SCRIPT;
+const std::string kReadme = README_PATH;
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
@@ -197,21 +203,19 @@ TEST(CheckStringsTest, LanguagesAgainstTheReference) {
         {"strings.ita", Source(u"STR_SCORE\r\n(%5.2f%%) %d "
                                u"punti\r\nSTR_HELLO\r\nCiao!\r\nSTR_QUIT\r\nEsci %%\r\n$\r\n")}},
        {},
-       "strings.ita:2:1: error: placeholders differ from the reference: %5.2f %% %d here, %d %5.2f "
-       "%% in strings.eng\n"
+       "strings.ita:2:1: error: placeholders differ from the reference: %5.2f %d here, %d %5.2f "
+       "in strings.eng\n"
        "strings.eng:5:1: note: reference value here\n"
        "strings.ita:4:1: error: placeholders differ from the reference: none here, %s in "
        "strings.eng\n"
        "strings.eng:3:1: note: reference value here\n"
-       "strings.ita:6:1: error: placeholders differ from the reference: %% here, none in "
-       "strings.eng\n"
-       "strings.eng:7:1: note: reference value here\n"
-       "3 errors, 0 warnings in 2 files\n",
+       "2 errors, 0 warnings in 2 files\n",
        1},
       {"line ends that differ from the reference's",
        {{"strings.eng", Source(kEnglish)},
         {"strings.spa",
-         Source(u"STR_HELLO\nHola, %s\nSTR_SCORE\n%d puntos (%.1f %%)\nSTR_QUIT\nSalir\n$\n")}},
+         Source(
+             u"STR_HELLO\n\u00A1Hola, %s!\nSTR_SCORE\n%d puntos (%.1f %%)\nSTR_QUIT\nSalir\n$\n")}},
        {},
        "strings.spa:1:1: error: line ends differ from the reference: 3 identifiers differ from "
        "strings.eng's by a carriage return\n"
@@ -225,14 +229,16 @@ TEST(CheckStringsTest, LanguagesAgainstTheReference) {
        "strings.eng:6:1: warning: identifier 'QUIT' is not in the reference strings.fre\n"
        "0 errors, 2 warnings in 2 files\n",
        0},
-      {"no reference: no comparison",
+      {"no reference: no comparison, said once",
        {{"strings.fre", Source(kFrench)}, {"strings.ger", Source(u"STR_X\nx\n$\n")}},
        {},
+       "strings.fre: note: no reference strings.eng among the files, so the languages are not "
+       "compared (--reference LANG chooses another)\n"
        "0 errors, 0 warnings in 2 files\n",
        0},
       {"the reference beside a file that is given alone",
        {{"strings.eng", Source(kEnglish)},
-        {"strings.fre", Source(u"STR_HELLO\r\nBonjour %d\r\n$\r\n")}},
+        {"strings.fre", Source(u"STR_HELLO\r\nBonjour %d !\r\n$\r\n")}},
        {"strings.fre"},
        "strings.fre:2:1: error: placeholders differ from the reference: %d here, %s in "
        "strings.eng\n"
@@ -265,7 +271,7 @@ TEST(CheckStringsTest, TablesBesideTheirSources) {
   WriteFileBytes(dir.File("bstrings.eng"), english.substr(0, english.size() - 1));
   RunResult stale = RunProgram(kChecker, {}, dir.path);
   EXPECT_EQ(stale.out,
-            "bstrings.eng: error: not a valid table: entry 2: value has no terminator\n"
+            "bstrings.eng: error: not a valid table: entry 3: value has no terminator\n"
             "bstrings.fre: warning: stale table: the value of 'HELLO' differs from strings.fre's "
             "(run buildstrings)\n"
             "1 error, 1 warning in 4 files\n");
@@ -306,6 +312,465 @@ TEST(CheckStringsTest, TheExamplesCheckClean) {
   RunResult after = RunProgram(kChecker, {"--werror"}, dir.path);
   EXPECT_EQ(after.out, clean + "0 errors, 0 warnings in 10 files\n");
   EXPECT_EQ(after.status, 0);
+}
+
+// A table of one entry whose keys end at an odd offset, so that it has a
+// filler byte (at offset 19).
+std::string TableWithFiller(char filler) {
+  std::string bytes = TableBytes({{"AB", u"x"}});
+  bytes[19] = filler;
+  return bytes;
+}
+
+TEST(CheckStringsTest, TableLayout) {
+  const std::string ordered = TableBytes({{"a", u"1"}, {"B", u"2"}});
+  const CheckCase cases[] = {
+      {"a table as the writer lays it out",
+       {{"t", ordered}},
+       {"t"},
+       "0 errors, 0 warnings in 1 file\n",
+       0},
+      {"out of key order",
+       {{"t", TableBytes({{"b", u"1"}, {"A", u"2"}, {"c", u"3"}, {"C", u"4"}, {"a", u"5"}})}},
+       {"t"},
+       "t: error: not in key order: entry 2 ('A') sorts before entry 1 ('b'), and 1 more place; "
+       "the game looks entries up in key order\n"
+       "1 error, 0 warnings in 1 file\n",
+       1},
+      {"a line feed in an identifier",
+       {{"t", TableBytes({{"A\nB", u"x"}})}},
+       {"t"},
+       "t: error: entry 1 ('A\\nB') holds a line feed in its identifier, which no source line "
+       "can\n"
+       "1 error, 0 warnings in 1 file\n",
+       1},
+      {"a filler byte other than FF",
+       {{"t", TableWithFiller('\0')}},
+       {"t"},
+       "t: warning: the filler byte after the identifiers is 00, not FF\n"
+       "0 errors, 1 warning in 1 file\n",
+       0},
+      {"the filler byte FF",
+       {{"t", TableWithFiller('\xFF')}},
+       {"t"},
+       "0 errors, 0 warnings in 1 file\n",
+       0},
+      {"bytes after the last value",
+       {{"t", ordered + "xyz"}},
+       {"t"},
+       "t: warning: 3 bytes after the last value\n"
+       "0 errors, 1 warning in 1 file\n",
+       0},
+      {"an empty table with a byte after it",
+       {{"t", TableBytes({}) + "\n"}},
+       {"t"},
+       "t: warning: 1 byte after the last value\n"
+       "0 errors, 1 warning in 1 file\n",
+       0},
+      {"the same in folder mode, beside the source",
+       {{"strings.eng", Source(u"STR_AB\nx\n$\n")},
+        {"bstrings.eng", TableWithFiller('\x01') + "!"}},
+       {},
+       "bstrings.eng: warning: the filler byte after the identifiers is 01, not FF\n"
+       "bstrings.eng: warning: 1 byte after the last value\n"
+       "0 errors, 2 warnings in 2 files\n",
+       0},
+  };
+  for (const CheckCase& c : cases)
+    ExpectCheck(c);
+}
+
+TEST(CheckStringsTest, FolderModeReadsEveryListedNameAsASource) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), Source(u"STR_A\r\nA\r\n$\r\n"));
+  ASSERT_EQ(RunProgram(kBuilder, {}, dir.path).status, 0);
+  // A table copied over a source: buildstrings turns it into an empty table.
+  WriteFileBytes(dir.File("strings.eng"), ReadFileBytes(dir.File("bstrings.eng")));
+  RunResult run = RunProgram(kChecker, {}, dir.path);
+  EXPECT_EQ(run.out,
+            "strings.eng:1:1: error: holds a binary string table, not source text; buildstrings "
+            "turns it into an empty table\n"
+            "strings.eng:1:1: error: first two bytes 46 43 are not the byte-order mark FF FE; "
+            "they are skipped\n"
+            "strings.eng:1:3: warning: zero character ends the line; the rest of it is ignored\n"
+            "strings.eng:1:13: warning: no end line ('$'): the list ends with the text\n"
+            "bstrings.eng: warning: stale table: it has 1 entry, strings.eng gives 0 (run "
+            "buildstrings)\n"
+            "2 errors, 3 warnings in 2 files\n");
+  EXPECT_EQ(run.status, 1);
+  // Named, the same bytes are a table.
+  EXPECT_EQ(RunProgram(kChecker, {"strings.eng"}, dir.path).out,
+            "0 errors, 0 warnings in 1 file\n");
+}
+
+TEST(CheckStringsTest, FolderEntriesThatBuildStringsSkips) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), Source(u"STR_A\r\nA\r\n$\r\n"));
+  ASSERT_EQ(mkdir(dir.File("strings.old").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("missing", dir.File("strings.lnk").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.File("strings.fifo").c_str(), 0644), 0);
+  RunResult run = RunProgram(kChecker, {}, dir.path);
+  EXPECT_EQ(run.out,
+            "strings.fifo: warning: a FIFO, not a file; buildstrings skips it too\n"
+            "strings.lnk: warning: a link to nothing; buildstrings skips it too\n"
+            "strings.old: warning: a folder, not a file; buildstrings skips it too\n"
+            "0 errors, 3 warnings in 1 file\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  // Named on the command line, an entry that cannot be read is an I/O error.
+  RunResult named = RunProgram(kChecker, {"strings.eng", "strings.old"}, dir.path);
+  EXPECT_EQ(named.out, "0 errors, 0 warnings in 1 file\n");
+  EXPECT_EQ(named.err, "checkstrings: cannot read 'strings.old'\n");
+  EXPECT_EQ(named.status, 2);
+}
+
+TEST(CheckStringsTest, EachFileOnceAndOnlyWhatWasAsked) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), Source(kEnglish));
+  WriteFileBytes(dir.File("strings.fre"),
+                 Source(u"STR_HELLO\r\nBonjour, %s !\r\nSTR_HELLO\r\nx\r\n$\r\n"));
+  ASSERT_EQ(RunProgram(kBuilder, {}, dir.path).status, 0);
+  ASSERT_EQ(symlink("strings.fre", dir.File("link.fre").c_str()), 0);
+  // Named three times, by three names: checked once, and its table beside it is not counted.
+  RunResult run = RunProgram(kChecker, {"strings.fre", "./strings.fre", "link.fre"}, dir.path);
+  EXPECT_EQ(run.out,
+            "strings.fre:3:1: error: duplicate identifier 'HELLO'\n"
+            "strings.fre:1:1: note: previous definition here\n"
+            "strings.fre:5:1: error: missing identifier 'SCORE'\n"
+            "strings.eng:4:1: note: defined here\n"
+            "strings.fre:5:1: error: missing identifier 'QUIT'\n"
+            "strings.eng:6:1: note: defined here\n"
+            "3 errors, 0 warnings in 1 file\n");
+  // With --tables the table beside a named source is checked and counted.
+  EXPECT_EQ(RunProgram(kChecker, {"--tables", "strings.eng", "bstrings.eng"}, dir.path).out,
+            "0 errors, 0 warnings in 2 files\n");
+}
+
+TEST(CheckStringsTest, SourcesInTheWrongEncoding) {
+  const std::string utf8 = "; Dravex\r\nSTR_MENU_START\r\nNouvelle partie\r\n$\r\n";
+  std::string utf16be = "\xFE\xFF";
+  for (char16_t unit : std::u16string(u"STR_MENU_START\r\nNouvelle partie\r\n$\r\n")) {
+    utf16be += static_cast<char>(unit >> 8);
+    utf16be += static_cast<char>(unit & 0xFF);
+  }
+  const std::string english = Source(u"STR_MENU_START\r\nNew Game\r\n$\r\n");
+  const CheckCase cases[] = {
+      {"UTF-8 with a mark",
+       {{"strings.eng", english}, {"strings.fre", "\xEF\xBB\xBF" + utf8}},
+       {},
+       "strings.fre:1:1: error: looks like UTF-8 text, not UTF-16LE; buildstrings converts "
+       "nothing and keeps its table\n"
+       "1 error, 0 warnings in 2 files\n",
+       1},
+      {"UTF-8 without a mark",
+       {{"strings.eng", english}, {"strings.fre", utf8}},
+       {},
+       "strings.fre:1:1: error: looks like UTF-8 text, not UTF-16LE; buildstrings converts "
+       "nothing and keeps its table\n"
+       "1 error, 0 warnings in 2 files\n",
+       1},
+      {"UTF-16BE",
+       {{"strings.eng", english}, {"strings.fre", utf16be}},
+       {},
+       "strings.fre:1:1: error: looks like UTF-16BE text, not UTF-16LE; buildstrings converts "
+       "nothing and keeps its table\n"
+       "1 error, 0 warnings in 2 files\n",
+       1},
+      {"the reference in the wrong encoding",
+       {{"strings.eng", utf8},
+        {"strings.fre", Source(u"STR_MENU_START\r\nNouvelle partie\r\n$\r\n")}},
+       {},
+       "strings.eng:1:1: error: looks like UTF-8 text, not UTF-16LE; buildstrings converts "
+       "nothing and keeps its table\n"
+       "strings.fre: note: the reference strings.eng is not UTF-16LE source text, so the "
+       "languages are not compared (--reference LANG chooses another)\n"
+       "1 error, 0 warnings in 2 files\n",
+       1},
+  };
+  for (const CheckCase& c : cases)
+    ExpectCheck(c);
+}
+
+TEST(CheckStringsTest, TablesMustBeThereAndCurrent) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), Source(kEnglish));
+  WriteFileBytes(dir.File("strings.fre"), Source(kFrench));
+  // Tables are build output: without --tables a missing one is no finding.
+  EXPECT_EQ(RunProgram(kChecker, {}, dir.path).out, "0 errors, 0 warnings in 2 files\n");
+  RunResult missing = RunProgram(kChecker, {"--tables"}, dir.path);
+  EXPECT_EQ(missing.out,
+            "strings.eng: error: no table bstrings.eng beside it (run buildstrings)\n"
+            "strings.fre: error: no table bstrings.fre beside it (run buildstrings)\n"
+            "2 errors, 0 warnings in 2 files\n");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(RunProgram(kChecker, {"--enable", "table-missing", "strings.fre"}, dir.path).out,
+            "strings.fre: error: no table bstrings.fre beside it (run buildstrings)\n"
+            "1 error, 0 warnings in 1 file\n");
+  ASSERT_EQ(RunProgram(kBuilder, {}, dir.path).status, 0);
+  EXPECT_EQ(RunProgram(kChecker, {"--tables"}, dir.path).out, "0 errors, 0 warnings in 4 files\n");
+  // A stale table is a warning, and an error with --tables.
+  WriteFileBytes(dir.File("strings.fre"), Source(u"STR_NEW\r\nneu\r\n" + kFrench));
+  const std::string stale =
+      "bstrings.fre: %s: stale table: it has 3 entries, strings.fre gives 4 (run buildstrings)\n";
+  RunResult plain = RunProgram(kChecker, {"--disable", "extra-id"}, dir.path);
+  EXPECT_EQ(plain.out,
+            "bstrings.fre: warning: stale table: it has 3 entries, strings.fre gives 4 "
+            "(run buildstrings)\n0 errors, 1 warning in 4 files\n");
+  EXPECT_EQ(plain.status, 0);
+  RunResult strict = RunProgram(kChecker, {"--tables", "--disable=extra-id"}, dir.path);
+  EXPECT_EQ(strict.out,
+            "bstrings.fre: error: stale table: it has 3 entries, strings.fre gives 4 "
+            "(run buildstrings)\n1 error, 0 warnings in 4 files\n");
+  EXPECT_EQ(strict.status, 1);
+}
+
+TEST(CheckStringsTest, ChecksCanBeListedAndSwitched) {
+  ScratchDir dir;
+  RunResult list = RunProgram(kChecker, {"--list-checks"}, dir.path);
+  EXPECT_EQ(list.status, 0);
+  const std::string first =
+      "byte-order-mark       error         the first two bytes are not the byte-order mark FF FE, "
+      "or the file is shorter\n";
+  EXPECT_EQ(list.out.substr(0, first.size()), first);
+  EXPECT_NE(list.out.find("\nplaceholders          error         printf placeholders differ"),
+            std::string::npos);
+  EXPECT_NE(list.out.find("\ntable-missing         error, off    a source without its table"),
+            std::string::npos);
+
+  WriteFileBytes(dir.File("strings.eng"), Source(u"STR_A\nA\\t\nSTR_a\na\n$\n"));
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--disable", "unknown-escape,case-only-id"}, "0 errors, 0 warnings in 1 file\n"},
+      {{"--disable", "case-only-id", "--werror"},
+       "strings.eng:2:2: error: unknown escape '\\t' is dropped\n1 error, 0 warnings in 1 file\n"},
+      // The related note goes with its finding; the last switch of a rule wins.
+      {{"--disable=unknown-escape", "--disable", "case-only-id", "--enable", "case-only-id"},
+       "strings.eng:3:1: warning: identifier 'a' differs from 'A' only in case; their order in "
+       "the table is not defined\n"
+       "strings.eng:1:1: note: previous definition here\n"
+       "0 errors, 1 warning in 1 file\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RunProgram(kChecker, c.args, dir.path).out, c.out);
+}
+
+TEST(CheckStringsTest, SameOkAndMaxRatio) {
+  ScratchDir dir;
+  WriteFileBytes(
+      dir.File("strings.eng"),
+      Source(u"STR_TITLE\r\nDravex Online\r\nSTR_OK\r\nOK\r\nSTR_BACK\r\nGo back\r\n$\r\n"));
+  WriteFileBytes(dir.File("strings.ger"),
+                 Source(u"STR_TITLE\r\nDravex Online\r\nSTR_OK\r\nEinverstanden, weiter\r\n"
+                        u"STR_BACK\r\nGo back\r\n$\r\n"));
+  WriteFileBytes(dir.File("same-ok.txt"), "# product names\n\n  TITLE \r\n");
+  WriteFileBytes(dir.File("as-in-source.txt"), "STR_BACK\nSTR_TITLE");
+  EXPECT_EQ(RunProgram(kChecker, {"strings.ger"}, dir.path).out,
+            "strings.ger:2:1: warning: translation is the same as strings.eng's text\n"
+            "strings.eng:2:1: note: reference value here\n"
+            "strings.ger:6:1: warning: translation is the same as strings.eng's text\n"
+            "strings.eng:6:1: note: reference value here\n"
+            "0 errors, 2 warnings in 1 file\n");
+  EXPECT_EQ(RunProgram(kChecker, {"--same-ok", "same-ok.txt", "--max-ratio", "2", "strings.ger"},
+                       dir.path)
+                .out,
+            "strings.ger:4:1: warning: translation of 21 units is more than 2 times as long as "
+            "strings.eng's 2\n"
+            "strings.eng:4:1: note: reference value here\n"
+            "strings.ger:6:1: warning: translation is the same as strings.eng's text\n"
+            "strings.eng:6:1: note: reference value here\n"
+            "0 errors, 2 warnings in 1 file\n");
+  // Written with STR_, as in the source file.
+  EXPECT_EQ(RunProgram(kChecker, {"--same-ok=as-in-source.txt", "strings.ger"}, dir.path).out,
+            "0 errors, 0 warnings in 1 file\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } bad[] = {
+      {{"--same-ok", "missing.txt"}, "checkstrings: cannot read 'missing.txt'\n"},
+      {{"--max-ratio", "0"},
+       "checkstrings: --max-ratio needs a number above 0, not '0'\nTry 'checkstrings --help'.\n"},
+      {{"--max-ratio=x"},
+       "checkstrings: --max-ratio needs a number above 0, not 'x'\nTry 'checkstrings --help'.\n"},
+      {{"--format", "xml"},
+       "checkstrings: --format takes text, json or sarif, not 'xml'\nTry 'checkstrings --help'.\n"},
+      {{"--disable", "bogus"},
+       "checkstrings: unknown check 'bogus' (see --list-checks)\nTry 'checkstrings --help'.\n"},
+      {{"--enable"}, "checkstrings: --enable needs a check\nTry 'checkstrings --help'.\n"},
+  };
+  for (const auto& c : bad) {
+    RunResult run = RunProgram(kChecker, c.args, dir.path);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, 2);
+  }
+}
+
+// Skips the test when a tool it needs is not installed; under
+// BUILDSTRINGS_REQUIRE_ALL=1, as in CI, fails it instead.
+#define SKIP_WITHOUT(installed, tool)                                 \
+  do {                                                                \
+    if (!(installed)) {                                               \
+      const char* required = std::getenv("BUILDSTRINGS_REQUIRE_ALL"); \
+      if (required && std::string(required) == "1")                   \
+        FAIL() << tool << " is not installed";                        \
+      GTEST_SKIP() << tool << " is not installed";                    \
+    }                                                                 \
+  } while (false)
+
+// A folder with findings of every shape: at a place with a related note, at
+// the end line, for a whole file, and a note of its own.
+void WriteFindingsFolder(const ScratchDir& dir) {
+  WriteFileBytes(dir.File("strings.eng"), Source(kEnglish + u"STR_LATER\r\nx\r\n"));
+  WriteFileBytes(dir.File("strings.fre"),
+                 Source(u"STR_HELLO\r\nBonjour, %d !\r\nSTR_SCORE\r\n\r\n$\r\n"));
+  ASSERT_EQ(RunProgram(kBuilder, {}, dir.path).status, 0);
+  WriteFileBytes(
+      dir.File("strings.fre"),
+      Source(u"STR_HELLO\r\nSalut, %d !\r\nSTR_SCORE\r\n\r\n$\r\nSTR_\u00E9t\u00E9\r\n"));
+  WriteFileBytes(dir.File("bstrings.eng"), "FCOL");
+}
+
+// Runs python3 on `script` with the file `name` of `dir` as its argument.
+RunResult RunPython(const std::string& script, const ScratchDir& dir, const std::string& name) {
+  return RunProgram("/usr/bin/env", {"python3", "-c", script, dir.File(name)}, dir.path);
+}
+
+TEST(CheckStringsTest, JsonReadsBack) {
+  ScratchDir dir;
+  WriteFindingsFolder(dir);
+  RunResult run = RunProgram(kChecker, {"--format", "json"}, dir.path);
+  EXPECT_EQ(run.status, 1);
+  WriteFileBytes(dir.File("out.json"), run.out);
+  // Every finding as one line of its fields, then the summary.
+  const std::string script =
+      "import json, sys\n"
+      "log = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+      "for f in log['findings']:\n"
+      "    place = '%s:%s:%s' % (f['file'], f.get('line', '-'), f.get('column', '-'))\n"
+      "    print(place, f['severity'], f['rule'], f['message'])\n"
+      "    for r in f['related']:\n"
+      "        print('  %s:%d:%d %s' % (r['file'], r['line'], r['column'], r['message']))\n"
+      "print(sorted(log['summary'].items()))\n";
+  RunResult read = RunPython(script, dir, "out.json");
+  EXPECT_EQ(read.err, "");
+  EXPECT_EQ(read.out,
+            "strings.eng:9:1 note after-end-line 1 identifier line after the end line is not read\n"
+            "bstrings.eng:-:- error table-invalid not a valid table: too short for a table header "
+            "(4 bytes)\n"
+            "strings.fre:2:1 error placeholders placeholders differ from the reference: %d here, "
+            "%s in strings.eng\n"
+            "  strings.eng:3:1 reference value here\n"
+            "strings.fre:4:1 error blank translation is blank; strings.eng's is not\n"
+            "  strings.eng:5:1 reference value here\n"
+            "strings.fre:5:1 error missing-id missing identifier 'QUIT'\n"
+            "  strings.eng:6:1 defined here\n"
+            "strings.fre:6:1 note after-end-line 1 identifier line after the end line is not read\n"
+            "bstrings.fre:-:- warning table-stale stale table: the value of 'HELLO' differs from "
+            "strings.fre's (run buildstrings)\n"
+            "[('errors', 4), ('files', 4), ('notes', 2), ('warnings', 1)]\n");
+}
+
+TEST(CheckStringsTest, SarifValidatesWithTheMultitool) {
+  const std::string multitool = SARIF_MULTITOOL_PATH;
+  SKIP_WITHOUT(!multitool.empty(), "the SARIF Multitool (.ci/run installs it with npm)");
+  ScratchDir dir;
+  WriteFindingsFolder(dir);
+  WriteFileBytes(dir.File("strings.ita"), Source(u"STR_HELLO\r\n<b>Ciao</b>, %s!\r\n$\r\n"));
+  RunResult run = RunProgram(kChecker, {"--format=sarif", "--werror"}, dir.path);
+  EXPECT_EQ(run.status, 1);
+  WriteFileBytes(dir.File("out.sarif"), run.out);
+  RunResult validate = RunProgram(
+      multitool, {"validate", dir.File("out.sarif"), "--output", dir.File("validation.sarif")},
+      dir.path);
+  EXPECT_EQ(validate.status, 0) << validate.out << validate.err;
+  // The validator's own log: no error about the checker's log (it may advise,
+  // for instance that the tool has no web page).
+  const std::string errors =
+      "import json, sys\n"
+      "log = json.load(open(sys.argv[1], encoding='utf-8-sig'))\n"
+      "for r in log['runs'][0].get('results', []):\n"
+      "    if r.get('level', 'warning') == 'error':\n"
+      "        print(r['ruleId'], r['message'])\n";
+  RunResult validation = RunPython(errors, dir, "validation.sarif");
+  EXPECT_EQ(validation.err, "");
+  EXPECT_EQ(validation.out, "");
+  // The results as a CI system reads them.
+  const std::string results =
+      "import json, sys\n"
+      "run = json.load(open(sys.argv[1], encoding='utf-8'))['runs'][0]\n"
+      "driver = run['tool']['driver']\n"
+      "print(driver['name'], driver['version'], len(driver['rules']), run['columnKind'])\n"
+      "for r in run['results']:\n"
+      "    rule = driver['rules'][r['ruleIndex']]\n"
+      "    assert rule['id'] == r['ruleId']\n"
+      "    loc = r['locations'][0]['physicalLocation']\n"
+      "    region = loc.get('region', {})\n"
+      "    print(r['level'], r['ruleId'], loc['artifactLocation']['uri'],\n"
+      "          region.get('startLine'), region.get('startColumn'),\n"
+      "          [(l['physicalLocation']['artifactLocation']['uri'],\n"
+      "            l['physicalLocation']['region']['startLine'], l['message']['text'])\n"
+      "           for l in r.get('relatedLocations', [])])\n";
+  RunResult read = RunPython(results, dir, "out.sarif");
+  EXPECT_EQ(read.err, "");
+  EXPECT_EQ(read.out,
+            "checkstrings 0.2.0 36 utf16CodeUnits\n"
+            "note after-end-line strings.eng 9 1 []\n"
+            "error table-invalid bstrings.eng None None []\n"
+            "error placeholders strings.fre 2 1 [('strings.eng', 3, 'reference value here')]\n"
+            "error blank strings.fre 4 1 [('strings.eng', 5, 'reference value here')]\n"
+            "error missing-id strings.fre 5 1 [('strings.eng', 6, 'defined here')]\n"
+            "note after-end-line strings.fre 6 1 []\n"
+            "error table-stale bstrings.fre None None []\n"
+            "error markup strings.ita 2 1 [('strings.eng', 3, 'reference value here')]\n"
+            "error missing-id strings.ita 3 1 [('strings.eng', 4, 'defined here')]\n"
+            "error missing-id strings.ita 3 1 [('strings.eng', 6, 'defined here')]\n");
+}
+
+// Copies the five source files of `from` into `dir`.
+void CopySources(const std::string& from, const ScratchDir& dir) {
+  for (const char* language : {"eng", "fre", "ger", "ita", "spa"}) {
+    const std::string name = "strings."s + language;
+    WriteFileBytes(dir.File(name), ReadFileBytes(from + "/" + name));
+  }
+}
+
+TEST(CheckStringsTest, TheRealisticStringsCheckClean) {
+  ScratchDir dir;
+  CopySources(kFixtures + "/realistic", dir);
+  RunResult before = RunProgram(kChecker, {"--werror"}, dir.path);
+  EXPECT_EQ(before.out, "0 errors, 0 warnings in 5 files\n");
+  EXPECT_EQ(before.status, 0);
+  ASSERT_EQ(RunProgram(kBuilder, {}, dir.path).status, 0);
+  RunResult after = RunProgram(kChecker, {"--werror", "--tables"}, dir.path);
+  EXPECT_EQ(after.out, "0 errors, 0 warnings in 10 files\n");
+  EXPECT_EQ(after.status, 0);
+}
+
+TEST(CheckStringsTest, FindsWhatPofilterFindsOnThePlantedFaults) {
+  SKIP_WITHOUT(PathExists("/usr/bin/pofilter"), "pofilter (Debian: translate-toolkit)");
+  ScratchDir dir;
+  RunResult run =
+      RunProgram(kCompareScript, {"--checkstrings", kChecker, kFixtures + "/planted"}, dir.path);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0) << run.out;
+  // The README shows the same table, line for line.
+  const std::string readme = ReadFileBytes(kReadme);
+  size_t rows = 0;
+  for (size_t at = run.out.find("\n| "); at != std::string::npos;
+       at = run.out.find("\n| ", at + 1)) {
+    const std::string row = run.out.substr(at, run.out.find('\n', at + 1) - at + 1);
+    if (row.find(" / ") == std::string::npos)
+      continue;  // not a row of the summary table
+    ++rows;
+    EXPECT_NE(readme.find(row), std::string::npos) << "not in the README:" << row;
+  }
+  EXPECT_EQ(rows, 10u);  // the header and the nine checks
+  EXPECT_NE(run.out.find("\ncheckstrings finds every planted fault, so every one that pofilter "
+                         "finds, and nothing else.\n"),
+            std::string::npos)
+      << run.out;
 }
 
 // Entries that the dump must write with care, as a source file.

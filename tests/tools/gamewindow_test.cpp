@@ -44,7 +44,7 @@ TEST(GameWindowTest, HandlesEachMessageAndAnswersIt) {
       {WindowRequestBytes(1076, 0, 173), zero,
        "Could not load 'bstrings.ita': not a string table (bad magic)"},
       {WindowRequestBytes(1077, 0, 173), zero,
-       "Could not load 'bstrings.ger': entry 0: value offset 32 is beyond the end of the file"},
+       "Could not load 'bstrings.ger': entry 1: value offset 32 is beyond the end of the file"},
       {WindowRequestBytes(1078, 0, 173), zero, "Could not load 'bstrings.spa': Is a directory"},
       {WindowRequestBytes(1073, 0, 173), zero,
        "Ignored message 1073 (word parameter 0, long parameter 173)"},

@@ -221,7 +221,7 @@ TEST(ImportStringsTest, TranslationsNotTakenUnlessAsked) {
                 "changed since the export; not taken (--accept-stale takes it)\n"
                 "fre.po:" + std::to_string(score_line) +
                 ":1: warning: placeholders of 'SCORE' differ from the reference: %s here, %d %5.2f "
-                "%% in strings.eng; skipped (--force takes it)\n"
+                "in strings.eng; skipped (--force takes it)\n"
                 "fre.po:" + std::to_string(last_line) +
                 ":1: warning: 'NOT_THERE' is not an identifier of strings.eng; skipped\n");
   EXPECT_EQ(run.out,

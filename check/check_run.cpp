@@ -1,0 +1,345 @@
+// RunChecks: reads each file once, checks it as a source or a table, then
+// compares the languages and checks the tables beside the sources.
+#include "check/check_run.h"
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "check/rules.h"
+#include "check/source_check.h"
+#include "check/table_check.h"
+#include "driver/listing.h"
+#include "source/encoding.h"
+#include "source/source_file.h"
+#include "source/whole_file.h"
+#include "table/key_fold.h"
+
+namespace {
+
+// One checked file: a source or a table, with its findings.
+struct CheckedFile {
+  std::string name;
+  bool isTable = false;
+  // A source whose entries stand for its text: not a table, not text in the
+  // wrong encoding. Only these are compared and have their tables compared.
+  bool usable = true;
+  bool keepsTable = false;  // buildstrings leaves its table as it is
+  bool skipped = false;     // a listed name that buildstrings cannot open either
+  CheckedSource source;
+  DiagnosticList diagnostics;
+  DiagnosticList tableDiagnostics;  // the table beside it, reported right after it
+};
+
+// The text of a source file as buildstrings loads it.
+bool LoadText(const std::string& name, TextBlock& text) {
+  FILE* stream = OpenSourceFile(name);
+  return stream && LoadSourceFile(stream, text);
+}
+
+bool IsTableBytes(const std::string& bytes) {
+  return bytes.compare(0, 4, "FCOL") == 0;
+}
+
+// Both separators, so that Windows paths work too.
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+// "dir/" of "dir/strings.eng", "" of "strings.eng".
+std::string DirectoryOf(const std::string& path) {
+  size_t at = path.size();
+  while (at > 0 && !IsSeparator(path[at - 1]))
+    --at;
+  return path.substr(0, at);
+}
+
+std::string BaseName(const std::string& path) {
+  return path.substr(DirectoryOf(path).size());
+}
+
+// "dir/bstrings.eng" of "dir/strings.eng".
+std::string TableNameOf(const std::string& source) {
+  return DirectoryOf(source) + "b" + BaseName(source);
+}
+
+// True when both names lead to the same file.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b)
+    return true;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// What a name of the listing that cannot be read as a file is.
+std::string WhyUnreadable(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status link = fs::symlink_status(name, error);
+  const fs::file_status target = fs::status(name, error);
+  if (fs::is_symlink(link) && !fs::exists(target))
+    return "a link to nothing";
+  if (fs::is_directory(target))
+    return "a folder, not a file";
+  if (fs::is_fifo(target))
+    return "a FIFO, not a file";
+  if (fs::exists(target) && !fs::is_regular_file(target))
+    return "a device or socket, not a file";
+  return "cannot be read";
+}
+
+// Checks the source `name` whose bytes are `bytes`; false when it cannot be read.
+bool CheckSourceFile(const std::string& name, const std::string& bytes, CheckedFile& file) {
+  TextBlock text;
+  if (!LoadText(name, text))
+    return false;
+  file.name = name;
+  file.isTable = false;
+  CheckSource(name, bytes.size(), bytes.substr(0, 2), std::move(text), file.source,
+              file.diagnostics);
+  if (IsTableBytes(bytes)) {
+    file.usable = false;
+    file.diagnostics.insert(
+        file.diagnostics.begin(),
+        MakeFinding(rules::kTableAsSource, name, 1, 1,
+                    "holds a binary string table, not source text; buildstrings turns it into "
+                    "an empty table"));
+    return true;
+  }
+  // The text as the loader gives it to buildstrings: whole units after the first two bytes.
+  const std::string_view all(bytes);
+  const std::string_view head = all.substr(0, 2);
+  const std::string_view units = all.substr(head.size(), (all.size() - head.size()) / 2 * 2);
+  const WrongEncoding encoding = DetectWrongEncoding(head, units, file.source.entries.size());
+  if (encoding != WrongEncoding::kNone) {
+    // One finding in place of what the parser makes of the wrong units.
+    file.usable = false;
+    file.keepsTable = true;
+    file.diagnostics.assign(
+        1,
+        MakeFinding(rules::kEncoding, name, 1, 1,
+                    std::string("looks like ") + EncodingName(encoding) +
+                        " text, not UTF-16LE; buildstrings converts nothing and keeps its table"));
+  }
+  return true;
+}
+
+struct Run {
+  const CheckOptions& options;
+  CheckResult& result;
+  std::vector<CheckedFile> files;
+  std::deque<CheckedFile> references;  // read for the comparison only, not reported
+  std::vector<std::string> checkedTables;
+
+  void CannotRead(const std::string& name) {
+    result.ioErrors.push_back("cannot read '" + name + "'");
+  }
+
+  bool AlreadyChecked(const std::string& name) const {
+    for (const CheckedFile& file : files)
+      if (SameFile(file.name, name))
+        return true;
+    return false;
+  }
+
+  // A FILE of the command line: a source or a table, told apart by content.
+  void AddNamed(const std::string& name) {
+    if (AlreadyChecked(name))
+      return;
+    std::string bytes;
+    if (!ReadAllBytes(name, bytes)) {
+      CannotRead(name);
+      return;
+    }
+    CheckedFile file;
+    if (IsTableBytes(bytes)) {
+      file.name = name;
+      file.isTable = true;
+      files.push_back(std::move(file));
+    } else if (CheckSourceFile(name, bytes, file)) {
+      files.push_back(std::move(file));
+    } else {
+      CannotRead(name);
+    }
+  }
+
+  // A name of the folder's listing: buildstrings reads it as a source, or
+  // skips it when it cannot open it.
+  void AddListed(const std::string& name) {
+    std::string bytes;
+    CheckedFile file;
+    if (!ReadAllBytes(name, bytes) || !CheckSourceFile(name, bytes, file)) {
+      file = CheckedFile();
+      file.name = name;
+      file.skipped = true;
+      file.diagnostics.push_back(MakeFinding(rules::kSkippedEntry, name, 0, 0,
+                                             WhyUnreadable(name) + "; buildstrings skips it too"));
+    }
+    files.push_back(std::move(file));
+  }
+
+  // The checked source of `name`, or of the same name in letter case folded.
+  const CheckedFile* FindChecked(const std::string& name) const {
+    for (const CheckedFile& file : files)
+      if (!file.isTable && !file.skipped && DirectoryOf(file.name) == DirectoryOf(name) &&
+          FoldKey(BaseName(file.name)) == FoldKey(BaseName(name)))
+        return &file;
+    for (const CheckedFile& file : references)
+      if (file.name == name)
+        return &file;
+    return nullptr;
+  }
+
+  // A source that is not among the checked files, read without its findings.
+  const CheckedFile* ReadQuietly(const std::string& name) {
+    std::string bytes;
+    if (!ReadAllBytes(name, bytes) || IsTableBytes(bytes))
+      return nullptr;
+    CheckedFile file;
+    if (!CheckSourceFile(name, bytes, file))
+      return nullptr;
+    references.push_back(std::move(file));
+    return &references.back();
+  }
+
+  const CheckedFile* SourceNamed(const std::string& name) {
+    const CheckedFile* found = FindChecked(name);
+    return found ? found : ReadQuietly(name);
+  }
+
+  void CompareLanguages() {
+    std::vector<std::string> missing;
+    for (CheckedFile& file : files) {
+      if (file.isTable || file.skipped || !file.usable)
+        continue;
+      const std::string wanted = DirectoryOf(file.name) + "strings." + options.reference;
+      const CheckedFile* reference = SourceNamed(wanted);
+      if (reference == &file)
+        continue;
+      if (reference && reference->usable) {
+        CompareWithReference(reference->source, file.source, options.compare, file.diagnostics);
+        SortByPosition(file.diagnostics);
+        continue;
+      }
+      bool reported = false;
+      for (const std::string& name : missing)
+        reported = reported || name == wanted;
+      if (reported)
+        continue;
+      missing.push_back(wanted);
+      if (!reference && options.referenceGiven) {
+        result.ioErrors.push_back("no reference file '" + wanted + "'");
+        continue;
+      }
+      const std::string why = reference ? "the reference " + wanted + " is not UTF-16LE source text"
+                                        : "no reference " + wanted + " among the files";
+      file.diagnostics.push_back(MakeFinding(
+          rules::kNoReference, file.name, 0, 0,
+          why + ", so the languages are not compared (--reference LANG chooses another)"));
+    }
+  }
+
+  bool TableChecked(const std::string& name) const {
+    for (const std::string& table : checkedTables)
+      if (SameFile(table, name))
+        return true;
+    return false;
+  }
+
+  // Checks the table `tableName`, with the source beside it when there is one.
+  void CheckTableFile(const std::string& tableName, const CheckedFile* source,
+                      DiagnosticList& out) {
+    std::string bytes;
+    if (!ReadAllBytes(tableName, bytes)) {
+      CannotRead(tableName);
+      return;
+    }
+    checkedTables.push_back(tableName);
+    ++result.files;
+    const bool compare = source && !source->keepsTable;
+    CheckTable(tableName, bytes, compare ? &source->source : nullptr, out);
+  }
+
+  // The table beside a source, or the finding that it is missing (a rule
+  // that is off by default: tables are build output).
+  void CheckTableBeside(CheckedFile& file) {
+    const std::string tableName = TableNameOf(file.name);
+    if (TableChecked(tableName))
+      return;
+    std::string bytes;
+    if (!ReadAllBytes(tableName, bytes)) {
+      if (!file.keepsTable)
+        file.tableDiagnostics.push_back(
+            MakeFinding(rules::kTableMissing, file.name, 0, 0,
+                        "no table " + BaseName(tableName) + " beside it (run buildstrings)"));
+      return;
+    }
+    CheckTableFile(tableName, &file, file.tableDiagnostics);
+  }
+
+  // A table of the command line, against the source beside it when its name
+  // is b + a source's name.
+  void CheckNamedTable(CheckedFile& file) {
+    if (TableChecked(file.name))
+      return;
+    const std::string base = BaseName(file.name);
+    const bool besideSource = !base.empty() && (base[0] == 'b' || base[0] == 'B') &&
+                              FoldKey(base.substr(1, 8)) == "strings.";
+    const CheckedFile* source =
+        besideSource ? SourceNamed(DirectoryOf(file.name) + base.substr(1)) : nullptr;
+    CheckTableFile(file.name, source, file.diagnostics);
+  }
+
+  void CheckTables() {
+    // Tables named on the command line first, so that a source named with
+    // its table does not check that table a second time.
+    for (CheckedFile& file : files)
+      if (file.isTable)
+        CheckNamedTable(file);
+    const bool beside = options.files.empty() || options.tables;
+    for (CheckedFile& file : files)
+      if (!file.isTable && !file.skipped && beside)
+        CheckTableBeside(file);
+  }
+
+  void Collect() {
+    for (const CheckedFile& file : files) {
+      if (!file.isTable && !file.skipped)
+        ++result.files;
+      result.diagnostics.insert(result.diagnostics.end(), file.diagnostics.begin(),
+                                file.diagnostics.end());
+      result.diagnostics.insert(result.diagnostics.end(), file.tableDiagnostics.begin(),
+                                file.tableDiagnostics.end());
+    }
+  }
+};
+
+}  // namespace
+
+bool ReadAllBytes(const std::string& name, std::string& bytes) {
+  std::string error;
+  return ReadWholeFile(name, bytes, error);
+}
+
+CheckResult RunChecks(const CheckOptions& options) {
+  CheckResult result;
+  Run run{options, result, {}, {}, {}};
+  if (options.files.empty()) {
+    std::vector<std::string> names;
+    if (!ListSourceFiles(names)) {
+      result.ioErrors.push_back("no strings.* files in the current folder");
+      return result;
+    }
+    for (const std::string& name : names)
+      run.AddListed(name);
+  } else {
+    for (const std::string& name : options.files)
+      run.AddNamed(name);
+  }
+  run.CompareLanguages();
+  run.CheckTables();
+  run.Collect();
+  return result;
+}

@@ -1,0 +1,30 @@
+// One run of the checker over the files of the command line or the source
+// files of the current folder: sources, tables beside them, the languages
+// against the reference.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "check/diagnostic.h"
+#include "check/languages.h"
+
+struct CheckOptions {
+  std::vector<std::string> files;  // none: every strings.* of the current folder
+  std::string reference = "eng";   // the reference language's extension
+  bool referenceGiven = false;     // --reference: a missing reference is an I/O error
+  bool tables = false;             // every source's table is checked, also of a named source
+  CompareOptions compare;
+};
+
+struct CheckResult {
+  DiagnosticList diagnostics;         // file by file, each in order of position
+  size_t files = 0;                   // the files checked
+  std::vector<std::string> ioErrors;  // "cannot read 'x'" and the like, for standard error
+};
+
+CheckResult RunChecks(const CheckOptions& options);
+
+// The whole file, read through the same open as buildstrings' (regular files only).
+bool ReadAllBytes(const std::string& name, std::string& bytes);

@@ -1,0 +1,90 @@
+// The table of rules behind --list-checks, --enable, --disable and the
+// severities of the findings.
+#include "check/rules.h"
+
+namespace {
+
+const std::vector<Rule> kRules = {
+    {rules::kByteOrderMark, Severity::kError, true,
+     "the first two bytes are not the byte-order mark FF FE, or the file is shorter"},
+    {rules::kEncoding, Severity::kError, true,
+     "the source is UTF-8 or UTF-16BE text, not UTF-16LE"},
+    {rules::kTableAsSource, Severity::kError, true,
+     "a strings.* file holds a binary table, not source text"},
+    {rules::kDuplicateId, Severity::kError, true, "an identifier is defined twice"},
+    {rules::kWideIdChar, Severity::kError, true,
+     "an identifier character above U+00FF, which the table stores as '?'"},
+    {rules::kCaseOnlyId, Severity::kWarning, true,
+     "identifiers that differ only in the case of A-Z (their table order is not defined)"},
+    {rules::kUnknownEscape, Severity::kWarning, true,
+     "an unknown escape, or a backslash at the end of a value line"},
+    {rules::kTextBeforeId, Severity::kWarning, true,
+     "text before STR_ on an identifier line, which is dropped"},
+    {rules::kIdTrailingSpace, Severity::kWarning, true,
+     "white space at the end of an identifier, which is part of it"},
+    {rules::kMixedLineEnds, Severity::kWarning, true, "CR LF and LF line ends mixed in one file"},
+    {rules::kNoEndLine, Severity::kWarning, true, "no end line ('$')"},
+    {rules::kNoValueLine, Severity::kWarning, true, "an identifier line without a value line"},
+    {rules::kZeroChar, Severity::kWarning, true, "a zero character, which ends its line"},
+    {rules::kOddByteCount, Severity::kWarning, true,
+     "an odd number of bytes, whose last byte is ignored"},
+    {rules::kAfterEndLine, Severity::kNote, true, "identifier lines after the end line"},
+    {rules::kSkippedEntry, Severity::kWarning, true,
+     "a strings.* entry that is no readable file (a folder, a FIFO, a dangling link)"},
+    {rules::kNoReference, Severity::kNote, true,
+     "the reference language's source is missing, so languages are not compared"},
+    {rules::kMissingId, Severity::kError, true, "an identifier of the reference is missing"},
+    {rules::kExtraId, Severity::kWarning, true, "an identifier that the reference does not have"},
+    {rules::kIdLineEnds, Severity::kError, true,
+     "identifiers differ from the reference's by the CR of a CR LF line end"},
+    {rules::kPlaceholders, Severity::kError, true,
+     "printf placeholders differ from the reference's in number, kind or order"},
+    {rules::kMarkup, Severity::kError, true,
+     "the sequence of tags (<b>, </b>, <br/>, {color:red}) differs from the reference's"},
+    {rules::kBlank, Severity::kError, true, "the translation is blank, the reference is not"},
+    {rules::kUntranslated, Severity::kWarning, true,
+     "the translation is the reference's text of two or more words (see --same-ok)"},
+    {rules::kNewlines, Severity::kWarning, true, "the number of \\n escapes differs"},
+    {rules::kEndWhitespace, Severity::kWarning, true,
+     "white space at the start or the end differs from the reference's"},
+    {rules::kNumbers, Severity::kWarning, true, "the set of numbers differs from the reference's"},
+    {rules::kEndPunctuation, Severity::kWarning, true,
+     "the end punctuation differs from the reference's (each language's conventions kept)"},
+    {rules::kLength, Severity::kWarning, true,
+     "the translation is more than --max-ratio times as long as the reference"},
+    {rules::kTableInvalid, Severity::kError, true, "a table that the game cannot read"},
+    {rules::kTableOrder, Severity::kError, true, "a table whose entries are not in key order"},
+    {rules::kTableIdLineFeed, Severity::kError, true,
+     "a table identifier with a line feed, which no source line can give"},
+    {rules::kTableFiller, Severity::kWarning, true,
+     "the filler byte after the identifiers is not FF"},
+    {rules::kTableTrailingBytes, Severity::kWarning, true, "bytes after a table's last value"},
+    {rules::kTableStale, Severity::kWarning, true,
+     "a table that differs from what buildstrings writes for its source now"},
+    {rules::kTableMissing, Severity::kError, false,
+     "a source without its table beside it (on with --tables)"},
+};
+
+}  // namespace
+
+const std::vector<Rule>& AllRules() {
+  return kRules;
+}
+
+const Rule* FindRule(std::string_view id) {
+  for (const Rule& rule : kRules)
+    if (id == rule.id)
+      return &rule;
+  return nullptr;
+}
+
+Diagnostic MakeFinding(const char* rule, const std::string& file, size_t line, size_t column,
+                       const std::string& message) {
+  const Rule* known = FindRule(rule);
+  return Diagnostic{file, line, column, known ? known->severity : Severity::kError, message, rule};
+}
+
+Diagnostic RelatedNote(const std::string& file, size_t line, size_t column,
+                       const std::string& message) {
+  return Diagnostic{file, line, column, Severity::kNote, message, ""};
+}

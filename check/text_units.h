@@ -1,0 +1,32 @@
+// Classes of 16-bit units that the translation checks look at.
+#pragma once
+
+#include <string_view>
+
+// Spaces as translators type them: space, tab, no-break space (U+00A0),
+// the thin and narrow no-break spaces French puts before ? ! : ; (U+2009,
+// U+202F).
+inline bool IsWhiteSpaceUnit(char16_t unit) {
+  return unit == u' ' || unit == u'\t' || unit == 0x00A0 || unit == 0x2009 || unit == 0x202F;
+}
+
+inline bool IsDigitUnit(char16_t unit) {
+  return unit >= u'0' && unit <= u'9';
+}
+
+// Letters of the Latin, Greek and Cyrillic scripts and of the scripts above
+// the general punctuation block, roughly: enough to count words.
+inline bool IsLetterUnit(char16_t unit) {
+  if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z'))
+    return true;
+  if (unit >= 0x00C0 && unit <= 0x1FFF)
+    return unit != 0x00D7 && unit != 0x00F7;
+  return unit >= 0x3040 && unit < 0xD800;
+}
+
+// A value without the carriage return that a CR LF line end leaves on it.
+inline std::u16string_view WithoutCarriageReturn(std::u16string_view value) {
+  if (!value.empty() && value.back() == u'\r')
+    value.remove_suffix(1);
+  return value;
+}
