@@ -1,15 +1,18 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing need, when any is missing.
 #   scripts/setup-debian.sh          the native builds, their tests (with translate-toolkit's
-#                                    pofilter beside checkstrings), the fuzz targets
-#                                    and the Debian package
+#                                    pofilter beside checkstrings, and the translation
+#                                    tools of exportstrings and importstrings), the fuzz
+#                                    targets and the Debian package
 #   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, and
 #                                    the benchmark's tools
 set -e
 packages="cmake make g++ libgtest-dev clang python3 translate-toolkit"
+# exportstrings and importstrings, and the translation tools their tests run.
+packages="$packages libgettextpo-dev libpugixml-dev gettext libxml2-utils"
 if [ "${1:-}" = "--all" ]; then
   packages="$packages g++-mingw-w64-x86-64 wine wine64 fonts-wine"
-  packages="$packages libbenchmark-dev hyperfine gettext time python3"
+  packages="$packages libbenchmark-dev hyperfine time python3"
 fi
 # The man pages, the Debian package and its proof (scripts/test-packages.sh),
 # git for scripts/release.sh; with --all also the Windows zip's proof.

@@ -1,0 +1,129 @@
+// BuildCatalog: the reference's definitions matched with the language's by identifier.
+#include "interchange/export_catalog.h"
+
+#include <cstdio>
+#include <string_view>
+#include <unordered_map>
+
+#include "interchange/text_convert.h"
+
+namespace {
+
+void Report(DiagnosticList& out, const std::string& file, size_t line, size_t column,
+            Severity severity, const std::string& message) {
+  Diagnostic diagnostic;
+  diagnostic.file = file;
+  diagnostic.line = line;
+  diagnostic.column = column;
+  diagnostic.severity = severity;
+  diagnostic.message = message;
+  out.push_back(diagnostic);
+}
+
+const char* FormatName(Format format) {
+  return format == Format::kPo ? "PO" : "XLIFF";
+}
+
+// Where a text stops being one that the format can hold, or npos.
+size_t FindUnholdable(std::u16string_view text, Format format) {
+  return format == Format::kPo ? FindUnpairedSurrogate(text) : FindNonXmlUnit(text);
+}
+
+std::string ShowUnit(char16_t unit) {
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "U+%04X", static_cast<unsigned>(unit));
+  return shown;
+}
+
+// Whether a definition's identifier and value can go into the format; when
+// not, the reason is reported at its line.
+bool Holdable(const Definition& definition, const std::string& fileName, Format format,
+              bool checkKey, DiagnosticList& out) {
+  const std::string id = Utf8OfBytes(definition.key);
+  if (checkKey && format == Format::kXliff) {
+    size_t at = FindNonXmlByte(definition.key);
+    if (at != std::string::npos) {
+      Report(out, fileName, definition.identifierLine + 1, definition.keyStart + at + 1,
+             Severity::kError,
+             "identifier '" + id + "' holds " +
+                 ShowUnit(static_cast<unsigned char>(definition.key[at])) +
+                 ", which XLIFF cannot hold; left out");
+      return false;
+    }
+  }
+  size_t at = FindUnholdable(definition.value, format);
+  if (at != std::u16string::npos) {
+    Report(out, fileName, definition.valueLine + 1, 1, Severity::kError,
+           "the value of '" + id + "' holds " + ShowUnit(definition.value[at]) + ", which " +
+               FormatName(format) + " cannot hold; left out");
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Notes(const SourceView& view, const Definition& definition,
+                               Format format) {
+  std::vector<std::string> notes;
+  for (std::u16string_view comment : CommentsAbove(view, definition))
+    notes.push_back(format == Format::kXliff ? XmlSafeUtf8OfUnits(comment) : Utf8OfUnits(comment));
+  return notes;
+}
+
+}  // namespace
+
+void BuildCatalog(const SourceView& reference, const SourceView* language,
+                  const std::string& languageName, Format format, Catalog& catalog,
+                  DiagnosticList& out) {
+  catalog.units.clear();
+  const DefinitionIndex translations = language ? IndexDefinitions(*language) : DefinitionIndex();
+  DefinitionIndex first;
+  first.reserve(reference.definitions.size());
+  for (size_t i = 0; i < reference.definitions.size(); ++i) {
+    const Definition& definition = reference.definitions[i];
+    auto placed = first.emplace(definition.key, i);
+    if (!placed.second) {
+      const Definition& earlier = reference.definitions[placed.first->second];
+      Report(out, catalog.referenceName, definition.identifierLine + 1, definition.keyStart + 1,
+             Severity::kError,
+             "identifier '" + Utf8OfBytes(definition.key) +
+                 "' is defined again; only its first definition, on line " +
+                 std::to_string(earlier.identifierLine + 1) + ", is exported");
+      continue;
+    }
+    if (!Holdable(definition, catalog.referenceName, format, true, out))
+      continue;
+    CatalogUnit unit;
+    unit.id = Utf8OfBytes(definition.key);
+    unit.source = Utf8OfUnits(definition.value);
+    unit.notes = Notes(reference, definition, format);
+    unit.line = definition.identifierLine + 1;
+    auto found = translations.find(definition.key);
+    if (!catalog.isTemplate && found != translations.end()) {
+      const Definition& translation = language->definitions[found->second];
+      if (Holdable(translation, languageName, format, false, out)) {
+        unit.translated = true;
+        unit.target = Utf8OfUnits(translation.value);
+      }
+    }
+    catalog.units.push_back(std::move(unit));
+  }
+  if (!language || catalog.isTemplate)
+    return;
+  // What the language has and the reference lacks goes along as obsolete units.
+  for (size_t i = 0; i < language->definitions.size(); ++i) {
+    const Definition& definition = language->definitions[i];
+    if (first.count(definition.key) || translations.at(definition.key) != i)
+      continue;
+    if (!Holdable(definition, languageName, format, true, out))
+      continue;
+    CatalogUnit unit;
+    unit.id = Utf8OfBytes(definition.key);
+    unit.source = Utf8OfUnits(definition.value);
+    unit.target = unit.source;
+    unit.translated = true;
+    unit.obsolete = true;
+    unit.line = definition.identifierLine + 1;
+    unit.notes.push_back("not in " + catalog.referenceName + " (kept so that nothing is lost)");
+    catalog.units.push_back(std::move(unit));
+  }
+}

@@ -1,0 +1,314 @@
+// ImportUnits: decide per unit, then write the language's file line by line
+// from its own bytes with the decided lines replaced or added.
+#include "interchange/import_merge.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "check/placeholders.h"
+#include "interchange/text_convert.h"
+#include "source/escape.h"
+#include "table/little_endian.h"
+
+namespace {
+
+void Report(DiagnosticList& out, const TranslationFile& file, const ReadUnit& unit,
+            Severity severity, const std::string& message) {
+  out.push_back({file.name, unit.line ? unit.line : 1, unit.column ? unit.column : 1, severity,
+                 message});
+}
+
+// The reference definition a unit stands for: by its id, else by the
+// reference line that a converter carried over from a PO file. npos when none.
+size_t FindDefinition(const SourceView& reference, const std::string& referenceName,
+                      const DefinitionIndex& index, const ReadUnit& unit) {
+  std::string key;
+  if (BytesOfUtf8(unit.id, key)) {
+    auto found = index.find(key);
+    if (found != index.end())
+      return found->second;
+  }
+  if (unit.locationFile == referenceName && unit.locationLine > 0) {
+    // Definitions stand in line order.
+    const auto& definitions = reference.definitions;
+    auto at = std::lower_bound(definitions.begin(), definitions.end(), unit.locationLine - 1,
+                               [](const Definition& definition, size_t line) {
+                                 return definition.identifierLine < line;
+                               });
+    const size_t i = static_cast<size_t>(at - definitions.begin());
+    if (at != definitions.end() && at->identifierLine + 1 == unit.locationLine &&
+        index.at(at->key) == i)
+      return i;
+  }
+  return std::string::npos;
+}
+
+// A translation that passed every check: the text for one reference definition.
+struct Accepted {
+  std::vector<std::u16string> texts;  // by reference definition
+  std::vector<bool> present;
+
+  explicit Accepted(size_t definitions) : texts(definitions), present(definitions, false) {}
+  const std::u16string* Find(size_t definition) const {
+    return present[definition] ? &texts[definition] : nullptr;
+  }
+};
+
+Accepted Decide(const SourceView& reference, const std::string& referenceName,
+                const TranslationFile& file, const ImportOptions& options, ImportCounts& counts,
+                DiagnosticList& out) {
+  const auto index = IndexDefinitions(reference);
+  Accepted accepted(reference.definitions.size());
+  for (const ReadUnit& unit : file.units) {
+    if (unit.obsolete)
+      continue;
+    const size_t found = FindDefinition(reference, referenceName, index, unit);
+    if (found == std::string::npos) {
+      Report(out, file, unit, Severity::kWarning,
+             "'" + unit.id + "' is not an identifier of " + referenceName + "; skipped");
+      ++counts.skipped;
+      continue;
+    }
+    const Definition& definition = reference.definitions[found];
+    const std::string id = Utf8OfBytes(definition.key);
+    if (unit.target.empty()) {
+      ++counts.untranslated;
+      continue;
+    }
+    if (unit.fuzzy && !options.includeFuzzy) {
+      ++counts.fuzzy;
+      continue;
+    }
+    if (unit.source != Utf8OfUnits(definition.value) && !options.acceptStale) {
+      Report(out, file, unit, Severity::kWarning,
+             "stale translation of '" + id + "': the text in " + referenceName +
+                 " has changed since the export; not taken (--accept-stale takes it)");
+      ++counts.stale;
+      continue;
+    }
+    std::u16string text;
+    if (!UnitsOfUtf8(unit.target, text) || text.find(u'\0') != std::u16string::npos) {
+      Report(out, file, unit, Severity::kWarning,
+             "the translation of '" + id + "' is not UTF-8 text; skipped");
+      ++counts.skipped;
+      continue;
+    }
+    const auto expected = FindPlaceholders(definition.value);
+    const auto translated = FindPlaceholders(text);
+    if (!SamePlaceholders(expected, translated) && !options.force) {
+      Report(out, file, unit, Severity::kWarning,
+             "placeholders of '" + id + "' differ from the reference: " +
+                 ShowPlaceholders(translated) + " here, " + ShowPlaceholders(expected) +
+                 " in " + referenceName + "; skipped (--force takes it)");
+      ++counts.skipped;
+      continue;
+    }
+    // Units with different ids can both stand for one identifier, by its line.
+    if (accepted.present[found]) {
+      Report(out, file, unit, Severity::kWarning,
+             "a second translation of '" + id + "'; skipped");
+      ++counts.skipped;
+      continue;
+    }
+    accepted.texts[found] = std::move(text);
+    accepted.present[found] = true;
+  }
+  return accepted;
+}
+
+// The file's bytes rebuilt line by line: each line as it stands unless it
+// is replaced or dropped, with new lines before a line.
+struct Rebuild {
+  const SourceView& view;
+  std::string lineEnd;                                   // of added lines
+  std::vector<std::u16string> replaced;                  // by line index: its new content
+  std::vector<bool> isReplaced;                          // by line index
+  std::map<size_t, std::vector<std::u16string>> before;  // line index (or lines.size()): new lines
+  std::vector<bool> dropped;                             // by line index; empty for none
+  size_t stop;                                           // lines from here on are left out
+
+  static void PutUnits(std::string& bytes, std::u16string_view units) {
+    AppendUnits(bytes, units);
+  }
+
+  void Replace(size_t line, std::u16string content) {
+    replaced[line] = std::move(content);
+    isReplaced[line] = true;
+  }
+
+  std::string Bytes() const {
+    std::string bytes = view.head.size() == 2 ? view.head : "\xFF\xFE";
+    bytes.reserve(2 * view.text.size() + 64 * before.size() + 3);
+    bool open = false;  // the last line written has no line end
+    for (size_t i = 0; i <= stop; ++i) {
+      auto added = before.find(i);
+      if (added != before.end()) {
+        if (open)
+          bytes += lineEnd;
+        for (const std::u16string& line : added->second) {
+          PutUnits(bytes, line);
+          bytes += lineEnd;
+        }
+        open = false;
+      }
+      if (i == stop)
+        break;
+      if (!dropped.empty() && dropped[i])
+        continue;
+      const SourceLine& line = view.lines[i];
+      if (isReplaced[i])
+        PutUnits(bytes, replaced[i]);
+      else
+        PutUnits(bytes, std::u16string_view(view.text.data() + line.start, line.length));
+      if (line.end == LineEnd::kCrLf)
+        PutUnits(bytes, u"\r\n");
+      else if (line.end == LineEnd::kLf)
+        PutUnits(bytes, u"\n");
+      open = line.end == LineEnd::kNone;
+    }
+    if (stop == view.lines.size())
+      bytes += view.oddByte;  // never part of the text
+    return bytes;
+  }
+};
+
+std::string LineEndBytes(LineEnd end) {
+  return end == LineEnd::kLf ? std::string("\n\0", 2) : std::string("\r\0\n\0", 4);
+}
+
+// The identifier line as the reference has it, from STR_ on.
+std::u16string IdentifierLine(const SourceView& reference, const Definition& definition) {
+  std::u16string_view content = LineContent(reference, definition.identifierLine);
+  std::u16string line = u"STR_";
+  line += content.substr(definition.keyStart);
+  return line;
+}
+
+// The first line of the block of comments directly above a definition.
+size_t BlockStart(const SourceView& view, const Definition& definition) {
+  return definition.identifierLine - CommentsAbove(view, definition).size();
+}
+
+std::string UpdateInPlace(const SourceView& reference, const SourceView& target,
+                          const Accepted& accepted, ImportCounts& counts) {
+  const size_t count = target.lines.size();
+  Rebuild rebuild{target, LineEndBytes(FileLineEnd(target)), std::vector<std::u16string>(count),
+                  std::vector<bool>(count, false), {}, {}, count};
+  // Each identifier's first definition in the target, and the next one with the same identifier.
+  DefinitionIndex have;
+  have.reserve(target.definitions.size());
+  std::vector<size_t> sameNext(target.definitions.size(), std::string::npos);
+  std::vector<size_t> sameLast(target.definitions.size(), std::string::npos);
+  for (size_t i = 0; i < target.definitions.size(); ++i) {
+    auto placed = have.emplace(target.definitions[i].key, i);
+    const size_t first = placed.first->second;
+    if (!placed.second)
+      sameNext[sameLast[first]] = i;
+    sameLast[first] = i;
+  }
+
+  // New identifiers go before the first definition until one of the
+  // reference's is met, then after the last met.
+  size_t insertAt = target.endLine != std::string::npos ? target.endLine : target.lines.size();
+  if (!target.definitions.empty())
+    insertAt = BlockStart(target, target.definitions.front());
+  for (size_t r = 0; r < reference.definitions.size(); ++r) {
+    const Definition& definition = reference.definitions[r];
+    auto present = have.find(definition.key);
+    const std::u16string* translation = accepted.Find(r);
+    if (present != have.end()) {
+      const Definition& last = target.definitions[sameLast[present->second]];
+      insertAt = (last.valueLine != std::string::npos ? last.valueLine : last.identifierLine) + 1;
+      if (!translation)
+        continue;
+      bool changed = false;
+      for (size_t t = present->second; t != std::string::npos; t = sameNext[t]) {
+        const Definition& existing = target.definitions[t];
+        if (existing.valueLine != std::string::npos && existing.value == *translation)
+          continue;
+        changed = true;
+        std::u16string line = EscapeString(*translation);
+        if (existing.valueLine != std::string::npos)
+          rebuild.Replace(existing.valueLine, std::move(line));
+        else
+          rebuild.before[existing.identifierLine + 1].push_back(line);
+      }
+      ++(changed ? counts.updated : counts.unchanged);
+    } else if (translation) {
+      std::vector<std::u16string>& lines = rebuild.before[insertAt];
+      lines.push_back(IdentifierLine(reference, definition));
+      lines.push_back(EscapeString(*translation));
+      ++counts.added;
+    }
+  }
+  return rebuild.Bytes();
+}
+
+// A new file with the reference's layout: its comments and order, its line
+// ends, the translated definitions only (an untranslated one goes with the
+// comments above it), up to its end line.
+std::string CreateFromReference(const SourceView& reference, const Accepted& accepted,
+                                ImportCounts& counts) {
+  const size_t stop =
+      reference.endLine != std::string::npos ? reference.endLine + 1 : reference.lines.size();
+  const size_t count = reference.lines.size();
+  Rebuild rebuild{reference, LineEndBytes(FileLineEnd(reference)),
+                  std::vector<std::u16string>(count), std::vector<bool>(count, false), {},
+                  std::vector<bool>(count, false), stop};
+  for (size_t r = 0; r < reference.definitions.size(); ++r) {
+    const Definition& definition = reference.definitions[r];
+    if (const std::u16string* translation = accepted.Find(r)) {
+      std::u16string line = EscapeString(*translation);
+      if (definition.valueLine != std::string::npos)
+        rebuild.Replace(definition.valueLine, std::move(line));
+      else
+        rebuild.before[definition.identifierLine + 1].push_back(line);
+      ++counts.added;
+      continue;
+    }
+    for (size_t i = BlockStart(reference, definition); i <= definition.identifierLine; ++i)
+      rebuild.dropped[i] = true;
+    if (definition.valueLine != std::string::npos)
+      rebuild.dropped[definition.valueLine] = true;
+  }
+  return rebuild.Bytes();
+}
+
+}  // namespace
+
+bool CheckDuplicateUnits(const TranslationFile& file, DiagnosticList& out) {
+  std::unordered_map<std::string_view, const ReadUnit*> seen;
+  seen.reserve(file.units.size());
+  bool ok = true;
+  for (const ReadUnit& unit : file.units) {
+    if (unit.obsolete || unit.id.empty())
+      continue;
+    auto placed = seen.emplace(unit.id, &unit);
+    if (placed.second)
+      continue;
+    Report(out, file, unit, Severity::kError, "duplicate unit '" + unit.id + "'");
+    Report(out, file, *placed.first->second, Severity::kNote, "first unit '" + unit.id + "' here");
+    ok = false;
+  }
+  return ok;
+}
+
+std::string ImportUnits(const SourceView& reference, const std::string& referenceName,
+                        const SourceView* target, const TranslationFile& file,
+                        const ImportOptions& options, ImportCounts& counts, DiagnosticList& out) {
+  const Accepted accepted = Decide(reference, referenceName, file, options, counts, out);
+  if (target)
+    return UpdateInPlace(reference, *target, accepted, counts);
+  return CreateFromReference(reference, accepted, counts);
+}
+
+std::string ShowCounts(const ImportCounts& counts) {
+  return std::to_string(counts.updated) + " updated, " + std::to_string(counts.added) +
+         " added, " + std::to_string(counts.unchanged) + " unchanged, " +
+         std::to_string(counts.untranslated) + " untranslated, " + std::to_string(counts.stale) +
+         " stale, " + std::to_string(counts.fuzzy) + " fuzzy, " + std::to_string(counts.skipped) +
+         " skipped";
+}

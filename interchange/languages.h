@@ -1,0 +1,13 @@
+// The game's language extensions and the language tags that translation
+// files carry in their headers.
+#pragma once
+
+#include <string>
+
+// "fr" for "fre" (also "FRE"), and likewise eng/en, ger/de, ita/it, spa/es;
+// "" for any other extension.
+std::string LanguageTagOf(const std::string& extension);
+
+// The extension of a file's language tag: "fre" for "fr", "fr-FR", "fr_CA"
+// or "FR"; "" for a language the game does not have.
+std::string ExtensionOfTag(const std::string& tag);

@@ -1,0 +1,137 @@
+// PO files: the exact bytes gettext's library writes for a catalog, read
+// back unit for unit, and its errors with their positions.
+#include "interchange/po_file.h"
+
+#include <gtest/gtest.h>
+
+#include "catalog_fixture.h"
+#include "po_header.h"
+#include "test_util.h"
+
+namespace {
+
+TEST(PoFileTest, WritesTheCatalogAsPo) {
+  ScratchDir dir;
+  InDirectory in(dir.path);  // the library's scratch file goes here
+  Catalog catalog = TrickyCatalog();
+  catalog.units.resize(3);
+  catalog.units.push_back(TrickyCatalog().units.back());
+  std::string bytes, error;
+  ASSERT_TRUE(PoFileBytes(catalog, bytes, error)) << error;
+  EXPECT_EQ(bytes,
+            kFrenchPoHeader +
+            "#. ; Menus\n"
+            "#. ; top row\n"
+            "#: strings.eng:4\n"
+            "msgctxt \"MENU_START\"\n"
+            "msgid \"New Game\"\n"
+            "msgstr \"Nouvelle partie\"\n"
+            "\n"
+            "#: strings.eng:6\n"
+            "msgctxt \"QUIT\"\n"
+            "msgid \"\"\n"
+            "\"Quit?\\n\"\n"
+            "\"Really\"\n"
+            "msgstr \"\"\n"
+            "\"Quitter ?\\n\"\n"
+            "\"Vraiment\"\n"
+            "\n"
+            "#: strings.eng:8\n"
+            "msgctxt \"SPACES\"\n"
+            "msgid \"  two  \"\n"
+            "msgstr \" \"\n"
+            "\n"
+            "#. not in strings.eng (kept so that nothing is lost)\n"
+            "#~ msgctxt \"OLD\"\n"
+            "#~ msgid \"Ancien\"\n"
+            "#~ msgstr \"Ancien\"\n");
+
+  catalog.isTemplate = true;
+  catalog.targetTag.clear();
+  ASSERT_TRUE(PoFileBytes(catalog, bytes, error)) << error;
+  EXPECT_NE(bytes.find("\"Language: \\n\"\n"), std::string::npos);
+  EXPECT_NE(bytes.find("msgid \"New Game\"\nmsgstr \"\"\n"), std::string::npos);
+  EXPECT_EQ(ListDir(dir.path), std::vector<std::string>{});  // no scratch file left
+}
+
+TEST(PoFileTest, ReadsBackWhatItWrote) {
+  ScratchDir dir;
+  InDirectory in(dir.path);
+  const Catalog catalog = TrickyCatalog();
+  std::string bytes, error;
+  ASSERT_TRUE(PoFileBytes(catalog, bytes, error)) << error;
+  WriteFileBytes("fre.po", bytes);
+  TranslationFile file;
+  DiagnosticList out;
+  ASSERT_TRUE(ReadPoFile("fre.po", bytes, file, out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(file.language, "fr");
+  ASSERT_EQ(file.units.size(), catalog.units.size());
+  for (size_t i = 0; i < file.units.size(); ++i) {
+    SCOPED_TRACE(catalog.units[i].id);
+    const ReadUnit& unit = file.units[i];
+    EXPECT_EQ(unit.id, catalog.units[i].id);
+    EXPECT_EQ(unit.source, catalog.units[i].source);
+    EXPECT_EQ(unit.target, catalog.units[i].target);
+    EXPECT_EQ(unit.obsolete, catalog.units[i].obsolete);
+    EXPECT_FALSE(unit.fuzzy);
+    if (!unit.obsolete) {
+      EXPECT_EQ(unit.locationLine, catalog.units[i].line);
+      // The unit's line is where its msgctxt stands.
+      size_t start = 0;
+      for (size_t line = 1; line < unit.line; ++line)
+        start = bytes.find('\n', start) + 1;
+      EXPECT_EQ(bytes.compare(start, 9, "msgctxt \""), 0);
+    }
+  }
+}
+
+TEST(PoFileTest, FuzzyAndForeignEntries) {
+  ScratchDir dir;
+  const std::string bytes =
+      "msgid \"\"\nmsgstr \"\"\n\"Language: de_AT\\n\"\n"
+      "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+      "#, fuzzy\nmsgctxt \"A\"\nmsgid \"x\"\nmsgstr \"y\"\n\n"
+      "msgid \"no context\"\nmsgstr \"z\"\n";
+  WriteFileBytes(dir.File("de.po"), bytes);
+  TranslationFile file;
+  DiagnosticList out;
+  ASSERT_TRUE(ReadPoFile(dir.File("de.po"), bytes, file, out));
+  EXPECT_EQ(file.language, "de_AT");
+  ASSERT_EQ(file.units.size(), 2u);
+  EXPECT_TRUE(file.units[0].fuzzy);
+  EXPECT_EQ(file.units[0].line, 7u);
+  EXPECT_EQ(file.units[1].id, "");
+  EXPECT_EQ(file.units[1].line, 11u);
+}
+
+TEST(PoFileTest, ErrorsWithTheirPositions) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string first;  // the first error as reported
+  };
+  const std::string header =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+  const std::vector<Case> cases = {
+      {"unterminated string", header + "msgctxt \"A\"\nmsgid \"x\nmsgstr \"y\"\n",
+       "6:9: error: end-of-line within string"},
+      {"bad escape", header + "msgctxt \"A\"\nmsgid \"x\\q\"\nmsgstr \"y\"\n",
+       "6:10: error: invalid control sequence"},
+      {"truncated", header + "msgctxt \"A\"\nmsgid \"x\"\n", "6:1: error: missing 'msgstr' section"},
+      {"another charset", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n",
+       "1:1: error: the file is in ISO-8859-1; only UTF-8 PO files can be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir.File("bad.po"), c.bytes);
+    TranslationFile file;
+    DiagnosticList out;
+    EXPECT_FALSE(ReadPoFile(dir.File("bad.po"), c.bytes, file, out));
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(FormatDiagnostic(out[0]), dir.File("bad.po") + ":" + c.first + "\n");
+  }
+}
+
+}  // namespace
