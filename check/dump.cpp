@@ -4,6 +4,7 @@
 #include "check/dump.h"
 
 #include "check/diagnostic.h"
+#include "source/escape.h"
 #include "table/key_order.h"
 #include "table/little_endian.h"
 
@@ -14,18 +15,16 @@ void PutText(std::string& bytes, const char16_t* text) {
     AppendUint16(bytes, *text);
 }
 
+// The value with its escapes written back. A carriage return that ends it is
+// its line's CR LF ending, and stays as it is.
 void PutValue(std::string& bytes, std::u16string_view value) {
-  for (size_t i = 0; i < value.size(); ++i) {
-    char16_t unit = value[i];
-    if (unit == u'\\')
-      PutText(bytes, u"\\\\");
-    else if (unit == u'\n')
-      PutText(bytes, u"\\n");
-    else if (unit == u'\r' && i + 1 < value.size())
-      PutText(bytes, u"\\r");
-    else
-      AppendUint16(bytes, unit);
-  }
+  const bool endsWithCr = !value.empty() && value.back() == u'\r';
+  if (endsWithCr)
+    value.remove_suffix(1);
+  for (char16_t unit : EscapeString(value))
+    AppendUint16(bytes, unit);
+  if (endsWithCr)
+    AppendUint16(bytes, u'\r');
 }
 
 }  // namespace
