@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "source/utf8.h"
 #include "table/little_endian.h"
 
 namespace {
@@ -85,22 +86,6 @@ void AppendUtf16Ascii(std::string& out, const std::string& text) {
   }
 }
 
-// The units are all below U+D800, so each is one code point.
-void AppendUtf8(std::string& out, const std::u16string& units) {
-  for (char16_t unit : units) {
-    if (unit < 0x80) {
-      out += static_cast<char>(unit);
-    } else if (unit < 0x800) {
-      out += static_cast<char>(0xC0 | (unit >> 6));
-      out += static_cast<char>(0x80 | (unit & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (unit >> 12));
-      out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (unit & 0x3F));
-    }
-  }
-}
-
 }  // namespace
 
 std::vector<BenchString> MakeBenchStrings(size_t count, uint64_t seed) {
@@ -143,7 +128,7 @@ std::string BenchPoText(const std::vector<BenchString>& strings) {
       "\"Content-Transfer-Encoding: 8bit\\n\"\n\n";
   for (const BenchString& string : strings) {
     out += "msgid \"" + string.identifier + "\"\nmsgstr \"";
-    AppendUtf8(out, string.line);  // no quotes in the words; escapes are the same
+    out += Utf8OfUnits(string.line);  // no quotes in the words; escapes are the same
     out += "\"\n\n";
   }
   return out;

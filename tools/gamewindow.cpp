@@ -6,6 +6,7 @@
 #include <string>
 
 #include "notify/languages.h"
+#include "source/utf8.h"
 #include "source/whole_file.h"
 #include "table/key_order.h"
 #include "table/string_table.h"
@@ -38,36 +39,6 @@ TableDigest g_shown;
 std::string g_showKey;  // empty: no --show
 bool g_showing = false;
 
-// `units` as UTF-8; surrogate pairs joined, a lone surrogate as U+FFFD.
-std::string Utf8(std::u16string_view units) {
-  std::string text;
-  for (size_t i = 0; i < units.size(); ++i) {
-    uint32_t code = units[i];
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = 0xFFFD;
-    }
-    if (code < 0x80) {
-      text += static_cast<char>(code);
-    } else if (code < 0x800) {
-      text += static_cast<char>(0xC0 | code >> 6);
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      text += static_cast<char>(0xE0 | code >> 12);
-      text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | code >> 18);
-      text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-      text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return text;
-}
-
 // A source with CR LF line ends leaves a carriage return at the end of every
 // key and value; the game shows the text without it.
 template <class Text>
@@ -82,7 +53,7 @@ Text WithoutLineEnd(Text text) {
 std::string ShownString(const EntryList& table, const std::string& tableName) {
   for (const Entry& entry : table.entries) {
     if (CompareKeys(WithoutLineEnd(table.Key(entry)), g_showKey) == 0)
-      return g_showKey + " = " + Utf8(WithoutLineEnd(table.Value(entry)));
+      return g_showKey + " = " + Utf8OfUnits(WithoutLineEnd(table.Value(entry)));
   }
   return g_showKey + " is not in " + tableName;
 }
