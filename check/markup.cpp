@@ -163,10 +163,6 @@ std::string ShowMarkup(const std::vector<MarkupTag>& tags) {
 }
 
 bool SameMarkup(const std::vector<MarkupTag>& a, const std::vector<MarkupTag>& b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].shown != b[i].shown)
-      return false;
-  return true;
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const MarkupTag& x, const MarkupTag& y) { return x.shown == y.shown; });
 }

@@ -2,6 +2,7 @@
 // length modifier and conversion character.
 #include "check/placeholders.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "check/diagnostic.h"
@@ -93,12 +94,8 @@ std::vector<Placeholder> FindPlaceholders(std::u16string_view value) {
 }
 
 bool SamePlaceholders(const std::vector<Placeholder>& a, const std::vector<Placeholder>& b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].kind != b[i].kind)
-      return false;
-  return true;
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const Placeholder& x, const Placeholder& y) { return x.kind == y.kind; });
 }
 
 std::string ShowPlaceholders(const std::vector<Placeholder>& placeholders) {
