@@ -28,7 +28,8 @@ void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
       finding = MakeFinding(rules::kCaseOnlyId, source.name, at.line, at.column, "");
       finding.message = "identifier '" + ShowKey(key) + "' differs from '" +
                         ShowKey(source.entries.Key(first)) +
-                        "' only in case; their order in the table is not defined";
+                        "' only in case; key order holds them equal, and the table keeps them in "
+                        "file order";
     }
     out.push_back(finding);
     const SourcePosition& previous = source.positions[first];

@@ -15,7 +15,7 @@ const std::vector<Rule> kRules = {
     {rules::kWideIdChar, Severity::kError, true,
      "an identifier character above U+00FF, which the table stores as '?'"},
     {rules::kCaseOnlyId, Severity::kWarning, true,
-     "identifiers that differ only in the case of A-Z (their table order is not defined)"},
+     "identifiers that differ only in the case of A-Z (key order holds them equal)"},
     {rules::kUnknownEscape, Severity::kWarning, true,
      "an unknown escape, or a backslash at the end of a value line"},
     {rules::kTextBeforeId, Severity::kWarning, true,

@@ -104,8 +104,8 @@ TEST(CheckStringsTest, SourceFindings) {
       {"identifiers that differ only in case",
        {{"strings.eng", Source(u"STR_Menu\r\nm\r\nSTR_MENU_\r\nx\r\nSTR_menu\r\nM\r\n$\r\n")}},
        {},
-       "strings.eng:5:1: warning: identifier 'menu' differs from 'Menu' only in case; their "
-       "order in the table is not defined\n"
+       "strings.eng:5:1: warning: identifier 'menu' differs from 'Menu' only in case; key order "
+       "holds them equal, and the table keeps them in file order\n"
        "strings.eng:1:1: note: previous definition here\n"
        "0 errors, 1 warning in 1 file\n",
        0},
@@ -155,8 +155,8 @@ TEST(CheckStringsTest, SourceFindings) {
        {{"strings.eng", Source(u"STR_A\nA\\t\nSTR_a\na\n$\n")}},
        {"--werror"},
        "strings.eng:2:2: error: unknown escape '\\t' is dropped\n"
-       "strings.eng:3:1: error: identifier 'a' differs from 'A' only in case; their order in "
-       "the table is not defined\n"
+       "strings.eng:3:1: error: identifier 'a' differs from 'A' only in case; key order holds "
+       "them equal, and the table keeps them in file order\n"
        "strings.eng:1:1: note: previous definition here\n"
        "2 errors, 0 warnings in 1 file\n",
        1},
@@ -547,8 +547,8 @@ TEST(CheckStringsTest, ChecksCanBeListedAndSwitched) {
        "strings.eng:2:2: error: unknown escape '\\t' is dropped\n1 error, 0 warnings in 1 file\n"},
       // The related note goes with its finding; the last switch of a rule wins.
       {{"--disable=unknown-escape", "--disable", "case-only-id", "--enable", "case-only-id"},
-       "strings.eng:3:1: warning: identifier 'a' differs from 'A' only in case; their order in "
-       "the table is not defined\n"
+       "strings.eng:3:1: warning: identifier 'a' differs from 'A' only in case; key order holds "
+       "them equal, and the table keeps them in file order\n"
        "strings.eng:1:1: note: previous definition here\n"
        "0 errors, 1 warning in 1 file\n"},
   };
