@@ -1,46 +1,14 @@
-// What the translation programs share on their command lines and consoles.
+// What the translation programs add to the shared command-line conventions:
+// language extensions and their diagnostics on standard error.
 #pragma once
 
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "check/diagnostic.h"
-
-// Takes the value of the option `name` from `--name VALUE` or `--name=VALUE`
-// (also from `-x VALUE` when `shortName` is given). True when `argv[at]` is
-// that option; `at` then stands on its last word, and `problem` is set when
-// the value is missing.
-bool TakeOptionValue(int argc, char** argv, int& at, const std::string& name,
-                     const std::string& shortName, std::string& value, std::string& problem);
-
-// The arguments every translation program takes alike: operands (after
-// `--`, or not starting with '-'), `--`, `--help` or `-h`, `--version`.
-// False for any other argument, which is left to the program.
-struct CommonArguments {
-  std::vector<std::string> operands;
-  bool optionsEnded = false;
-  bool help = false;
-  bool version = false;
-};
-bool TakeCommonArgument(const std::string& argument, CommonArguments& common);
+#include "cli/command_line.h"
 
 // True when `language` can stand in a file name strings.LANGUAGE here.
 bool IsLanguageExtension(const std::string& language);
-
-void WriteTo(FILE* stream, const std::string& text);
-
-// "PROGRAM: MESSAGE" and "Try 'PROGRAM --help'." on standard error; returns 2.
-int UsageError(const char* program, const std::string& message);
-
-// "PROGRAM: MESSAGE" on standard error; returns 2.
-int Failure(const char* program, const std::string& message);
-
-// The start every translation program shares: a usage error for a
-// non-empty `problem`, else `help` or "PROGRAM VERSION" on standard output
-// when asked (0). -1 when the program goes on with its work.
-int StartProgram(const char* program, const char* help, const std::string& problem,
-                 bool helpAsked, bool versionAsked);
 
 // Every diagnostic on standard error, in order.
 void ReportAll(const DiagnosticList& diagnostics);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/check_run.h"
+#include "cli/command_line.h"
 #include "check/diagnostic.h"
 #include "check/dump.h"
 #include "check/languages.h"
@@ -63,34 +64,6 @@ struct Options {
   std::string sameOkFile;
   std::map<std::string, bool> ruleSwitches;  // --enable and --disable, the last one wins
 };
-
-void Write(const std::string& text, FILE* stream) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
-
-int UsageError(const std::string& message) {
-  Write("checkstrings: " + message + "\nTry 'checkstrings --help'.\n", stderr);
-  return 2;
-}
-
-// Matches --name VALUE and --name=VALUE; `problem` is set when the value is missing.
-bool TakeValue(const std::string& name, const char* what, int argc, char** argv, int& i,
-               std::string& value, std::string& problem) {
-  const std::string argument = argv[i];
-  if (argument == name) {
-    if (i + 1 >= argc) {
-      problem = name + " needs " + what;
-      return true;
-    }
-    value = argv[++i];
-    return true;
-  }
-  if (argument.compare(0, name.size() + 1, name + "=") == 0) {
-    value = argument.substr(name.size() + 1);
-    return true;
-  }
-  return false;
-}
 
 // Sets the rules of "a,b,c" on or off; an unknown rule is a usage error.
 std::string SwitchRules(const std::string& list, bool on, Options& options) {
@@ -147,20 +120,12 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
                                            {"--format", "a format"},      {"--disable", "a check"},
                                            {"--enable", "a check"},       {"--same-ok", "a file"},
                                            {"--max-ratio", "a number"}};
-  bool optionsEnded = false;
+  CommonArguments common;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      options.check.files.push_back(argument);
+    if (TakeCommonArgument(argument, common))
       continue;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h") {
-      options.help = true;
-    } else if (argument == "--version") {
-      options.version = true;
-    } else if (argument == "--werror") {
+    if (argument == "--werror") {
       options.werror = true;
     } else if (argument == "--tables") {
       options.tablesWanted = true;
@@ -171,7 +136,7 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
       for (const auto& valued : kValued) {
         std::string value;
         std::string problem;
-        if (!TakeValue(valued[0], valued[1], argc, argv, i, value, problem))
+        if (!TakeOptionValue(argc, argv, i, valued[0], "", value, problem, valued[1]))
           continue;
         known = true;
         if (problem.empty())
@@ -184,6 +149,9 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
         return "unknown option '" + argument + "'";
     }
   }
+  options.check.files = common.operands;
+  options.help = common.help;
+  options.version = common.version;
   if (options.dump && !options.check.files.empty())
     return "--dump takes one table and no other file";
   return "";
@@ -218,26 +186,26 @@ bool ReadSameOk(const std::string& name, std::unordered_set<std::string>& identi
 int Dump(const Options& options) {
   std::string bytes;
   if (!ReadAllBytes(options.dumpTable, bytes)) {
-    Write("checkstrings: cannot read '" + options.dumpTable + "'\n", stderr);
+    WriteTo(stderr, "checkstrings: cannot read '" + options.dumpTable + "'\n");
     return 2;
   }
   EntryList table;
   std::string error;
   if (!ReadStringTable(bytes.data(), bytes.size(), table, error)) {
-    Write(options.dumpTable + ": error: not a valid table: " + error + "\n", stderr);
+    WriteTo(stderr, options.dumpTable + ": error: not a valid table: " + error + "\n");
     return 1;
   }
   std::string source;
   std::string warning;
   if (!DumpSource(table, source, error, warning)) {
-    Write(options.dumpTable + ": error: " + error + "\n", stderr);
+    WriteTo(stderr, options.dumpTable + ": error: " + error + "\n");
     return 1;
   }
   ConsoleInit();  // binary standard output: the text is UTF-16
-  Write(source, stdout);
+  WriteTo(stdout, source);
   std::fflush(stdout);
   if (!warning.empty())
-    Write(options.dumpTable + ": warning: " + warning + "\n", stderr);
+    WriteTo(stderr, options.dumpTable + ": warning: " + warning + "\n");
   return 0;
 }
 
@@ -252,7 +220,7 @@ int ListChecks() {
     severity.resize(14, ' ');
     out += line + severity + rule.description + "\n";
   }
-  Write(out, stdout);
+  WriteTo(stdout, out);
   return 0;
 }
 
@@ -301,14 +269,14 @@ std::string CurrentFolderUri() {
 int CheckFiles(Options& options) {
   if (!options.sameOkFile.empty() &&
       !ReadSameOk(options.sameOkFile, options.check.compare.sameOk)) {
-    Write("checkstrings: cannot read '" + options.sameOkFile + "'\n", stderr);
+    WriteTo(stderr, "checkstrings: cannot read '" + options.sameOkFile + "'\n");
     return 2;
   }
   // Tables must be there: then also the table of a source named on the command line is checked.
   options.check.tables = RuleIsOn(options, rules::kTableMissing);
   const CheckResult result = RunChecks(options.check);
   for (const std::string& problem : result.ioErrors)
-    Write("checkstrings: " + problem + "\n", stderr);
+    WriteTo(stderr, "checkstrings: " + problem + "\n");
   const DiagnosticList shown = Applied(options, result.diagnostics);
   const ReportSummary summary = Summarize(shown, result.files);
   if (result.files == 0 && !result.ioErrors.empty() && shown.empty())
@@ -320,7 +288,7 @@ int CheckFiles(Options& options) {
     out = SarifReport(shown, kProjectVersion, CurrentFolderUri());
   else
     out = TextReport(shown, summary);
-  Write(out, stdout);
+  WriteTo(stdout, out);
   std::fflush(stdout);
   if (!result.ioErrors.empty())
     return 2;
@@ -331,17 +299,10 @@ int CheckFiles(Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
-  std::string problem = ParseArguments(argc, argv, options);
-  if (!problem.empty())
-    return UsageError(problem);
-  if (options.help) {
-    Write(kHelp, stdout);
-    return 0;
-  }
-  if (options.version) {
-    Write(std::string("checkstrings ") + kProjectVersion + "\n", stdout);
-    return 0;
-  }
+  const std::string problem = ParseArguments(argc, argv, options);
+  const int started = StartProgram("checkstrings", kHelp, problem, options.help, options.version);
+  if (started >= 0)
+    return started;
   if (options.listChecks)
     return ListChecks();
   if (options.dump)

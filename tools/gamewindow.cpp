@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/command_line.h"
 #include "notify/languages.h"
 #include "source/utf8.h"
 #include "source/whole_file.h"
@@ -13,9 +14,10 @@
 #include "table/table_diff.h"
 #include "table/table_reader.h"
 #include "tools/game_window.h"
-#include "version.h"
 
 namespace {
+
+const char kProgram[] = "gamewindow";
 
 const char kHelp[] =
     "Usage: gamewindow [options]\n"
@@ -84,11 +86,6 @@ bool IsLanguageMessage(uint32_t message, uint64_t wordParam, int64_t longParam) 
          wordParam == kLanguageWordParam && longParam == kLanguageLongParam;
 }
 
-int UsageError(const std::string& message) {
-  std::fputs(("gamewindow: " + message + "\nTry 'gamewindow --help'.\n").c_str(), stderr);
-  return 2;
-}
-
 }  // namespace
 
 void PrintGameLine(const std::string& line) {
@@ -115,22 +112,20 @@ int main(int argc, char** argv) {
     if (argument == "--hung") {
       hung = true;  // for tests: a game that never takes its messages
     } else if (argument == "--help" || argument == "-h") {
-      std::fputs(kHelp, stdout);
-      return 0;
+      return ShowHelp(kHelp);
     } else if (argument == "--version") {
-      std::printf("gamewindow %s\n", kProjectVersion);
-      return 0;
+      return ShowVersion(kProgram);
     } else if (argument == "--show" || argument.compare(0, 7, "--show=") == 0) {
       if (argument.size() > 6) {
         g_showKey = argument.substr(7);
       } else if (i + 1 < argc) {
         g_showKey = argv[++i];
       } else {
-        return UsageError("--show needs a key");
+        return UsageError(kProgram, "--show needs a key");
       }
       g_showing = true;
     } else {
-      return UsageError("unknown option '" + argument + "'");
+      return UsageError(kProgram, "unknown option '" + argument + "'");
     }
   }
   std::string error;

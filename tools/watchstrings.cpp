@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "console/console.h"
 #include "driver/listing.h"
 #include "notify/language_switch.h"
@@ -14,9 +15,10 @@
 #include "watch/debounce.h"
 #include "watch/folder_watch.h"
 #include "watch/rebuild.h"
-#include "version.h"
 
 namespace {
+
+const char kProgram[] = "watchstrings";
 
 const char kHelp[] =
     "Usage: watchstrings [options] [LANG]\n"
@@ -56,10 +58,6 @@ struct Options {
   bool version = false;
 };
 
-void WriteError(const std::string& text) {
-  std::fputs(("watchstrings: " + text + "\n").c_str(), stderr);
-}
-
 // A whole number from 0 to kLongestDebounce, or -1.
 int ParseMilliseconds(const std::string& text) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -72,6 +70,8 @@ int ParseMilliseconds(const std::string& text) {
 std::string ParseArguments(int argc, char** argv, Options& options) {
   bool languageGiven = false;
   bool optionsEnded = false;
+  std::string value;
+  std::string problem;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (optionsEnded || argument.empty() || argument[0] != '-') {
@@ -89,14 +89,10 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
       options.version = true;
     } else if (argument == "--poll") {
       options.poll = true;
-    } else if (argument == "--debounce" || argument.compare(0, 11, "--debounce=") == 0) {
-      std::string value;
-      if (argument.size() > 10)
-        value = argument.substr(11);
-      else if (i + 1 < argc)
-        value = argv[++i];
-      else
-        return "--debounce needs a number of milliseconds";
+    } else if (TakeOptionValue(argc, argv, i, "--debounce", "", value, problem,
+                               "a number of milliseconds")) {
+      if (!problem.empty())
+        return problem;
       options.debounce = ParseMilliseconds(value);
       if (options.debounce < 0)
         return "--debounce needs a number of milliseconds from 0 to " +
@@ -141,11 +137,9 @@ int Watch(FolderWatch* watch, const Options& options, ConvertedFiles& converted)
       case WatchStatus::kStopped:
         return 0;
       case WatchStatus::kFolderGone:
-        WriteError("error: the watched folder has been removed");
-        return 2;
+        return Failure(kProgram, "error: the watched folder has been removed");
       case WatchStatus::kFailed:
-        WriteError("error: " + error);
-        return 2;
+        return Failure(kProgram, "error: " + error);
       case WatchStatus::kChanges:
       case WatchStatus::kTimeout:
         break;
@@ -184,18 +178,9 @@ int Watch(FolderWatch* watch, const Options& options, ConvertedFiles& converted)
 int main(int argc, char** argv) {
   Options options;
   const std::string usage = ParseArguments(argc, argv, options);
-  if (!usage.empty()) {
-    WriteError(usage + "\nTry 'watchstrings --help'.");
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("watchstrings %s\n", kProjectVersion);
-    return 0;
-  }
+  const int started = StartProgram(kProgram, kHelp, usage, options.help, options.version);
+  if (started >= 0)
+    return started;
   ConsoleInit();
   InstallStopRequest();
   // The watch starts before the first conversion, so that no save made
@@ -205,12 +190,11 @@ int main(int argc, char** argv) {
   const std::unique_ptr<FolderWatch, void (*)(FolderWatch*)> watch(
       OpenFolderWatch(options.poll, note, error), CloseFolderWatch);
   if (!watch) {
-    WriteError("error: " + error);
-    return 2;
+    return Failure(kProgram, "error: " + error);
   }
   if (!note.empty())
-    WriteError("note: " + note + "; looking at the folder every " +
-               std::to_string(kPollMilliseconds) + " ms instead");
+    WriteTo(stderr, std::string(kProgram) + ": note: " + note + "; looking at the folder every " +
+                        std::to_string(kPollMilliseconds) + " ms instead\n");
   ConvertedFiles converted;
   ConvertAllSources(converted);
   if (!StopRequested() && options.language >= 0)
