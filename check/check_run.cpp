@@ -33,12 +33,6 @@ struct CheckedFile {
   DiagnosticList tableDiagnostics;  // the table beside it, reported right after it
 };
 
-// The text of a source file as buildstrings loads it.
-bool LoadText(const std::string& name, TextBlock& text) {
-  FILE* stream = OpenSourceFile(name);
-  return stream && LoadSourceFile(stream, text);
-}
-
 bool IsTableBytes(const std::string& bytes) {
   return bytes.compare(0, 4, "FCOL") == 0;
 }
@@ -93,7 +87,7 @@ std::string WhyUnreadable(const std::string& name) {
 // Checks the source `name` whose bytes are `bytes`; false when it cannot be read.
 bool CheckSourceFile(const std::string& name, const std::string& bytes, CheckedFile& file) {
   TextBlock text;
-  if (!LoadText(name, text))
+  if (!SourceTextOfBytes(bytes, text))
     return false;
   file.name = name;
   file.isTable = false;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "source/parse.h"
+#include "source/source_file.h"
 #include "table/host_order.h"  // the text's units are copied from the bytes as they are
 
 namespace {
@@ -65,9 +66,9 @@ void ViewSource(const std::string& bytes, SourceView& view) {
     view.oddByte = bytes.substr(bytes.size() - 1);
   SplitLines(view);
 
-  TextBlock block(view.text.size() + 1);
-  std::memcpy(block.data(), view.text.data(), view.text.size() * 2);
-  block[view.text.size()] = 0;
+  TextBlock block;
+  if (!SourceTextOfBytes(bytes, block))
+    block.assign(1, 0);  // too long for a block: no definitions
   ParsedSource parsed;
   ParseSource(std::move(block), parsed, ParseDetail::kCheck);
 

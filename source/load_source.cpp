@@ -2,6 +2,9 @@
 // is not zero-filled (and, when asked, a read of the first two bytes); a
 // short read leaves nothing behind.
 #include "source/source_file.h"
+
+#include <cstring>
+
 #include "source/text_memory.h"
 #include "table/host_order.h"
 
@@ -53,4 +56,17 @@ bool LoadSourceFile(FILE* stream, TextBlock& text) {
 
 bool LoadSourceFile(FILE* stream, TextBlock& text, std::string& head) {
   return LoadAndClose(stream, text, &head);
+}
+
+bool SourceTextOfBytes(std::string_view bytes, TextBlock& text) {
+  const size_t length = bytes.size() >= 2 ? bytes.size() - 2 : 0;
+  if (uint64_t(length) + 2 > kTextBlockByteLimit) {
+    TextBlock().swap(text);
+    return false;
+  }
+  text.resize(length / 2 + 1);
+  if (length >= 2)
+    std::memcpy(text.data(), bytes.data() + 2, length / 2 * 2);
+  text[length / 2] = 0;
+  return true;
 }

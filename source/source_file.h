@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "table/entry.h"
 
@@ -24,3 +25,8 @@ bool LoadSourceFile(FILE* stream, TextBlock& text);
 // The same, and the file's first two bytes (fewer in a shorter file) into
 // `head`, for the test of the byte-order mark.
 bool LoadSourceFile(FILE* stream, TextBlock& text, std::string& head);
+
+// The text that LoadSourceFile gives for a file of these bytes, for a caller
+// that holds the file's bytes already. False, with an empty block, when the
+// text would not fit in a block.
+bool SourceTextOfBytes(std::string_view bytes, TextBlock& text);
