@@ -280,7 +280,7 @@ struct Run {
       return;
     const std::string base = BaseName(file.name);
     const bool besideSource = !base.empty() && (base[0] == 'b' || base[0] == 'B') &&
-                              FoldKey(base.substr(1, 8)) == "strings.";
+                              IsSourceFileName(std::string_view(base).substr(1));
     const CheckedFile* source =
         besideSource ? SourceNamed(DirectoryOf(file.name) + base.substr(1)) : nullptr;
     CheckTableFile(file.name, source, file.diagnostics);

@@ -3,6 +3,8 @@
 // order sorts back to itself.
 #include "check/dump.h"
 
+#include <algorithm>
+
 #include "check/diagnostic.h"
 #include "source/escape.h"
 #include "table/key_order.h"
@@ -10,19 +12,13 @@
 
 namespace {
 
-void PutText(std::string& bytes, const char16_t* text) {
-  for (; *text; ++text)
-    AppendUint16(bytes, *text);
-}
-
 // The value with its escapes written back. A carriage return that ends it is
 // its line's CR LF ending, and stays as it is.
 void PutValue(std::string& bytes, std::u16string_view value) {
   const bool endsWithCr = !value.empty() && value.back() == u'\r';
   if (endsWithCr)
     value.remove_suffix(1);
-  for (char16_t unit : EscapeString(value))
-    AppendUint16(bytes, unit);
+  AppendUnits(bytes, EscapeString(value));
   if (endsWithCr)
     AppendUint16(bytes, u'\r');
 }
@@ -41,19 +37,17 @@ bool DumpSource(const EntryList& table, std::string& bytes, std::string& problem
       return false;
     }
   }
-  EntryList sorted = table;
-  SortEntries(sorted);
-  if (!SameEntries(sorted, table))
+  if (!std::is_sorted(table.entries.begin(), table.entries.end(), EntryLess{table}))
     warning = "the table is not in key order; buildstrings writes these entries sorted";
   bytes = "\xFF\xFE";
   for (size_t i = 0; i < table.size(); ++i) {
-    PutText(bytes, u"STR_");
+    AppendUnits(bytes, u"STR_");
     for (char byte : table.Key(i))
       AppendUint16(bytes, static_cast<unsigned char>(byte));
     AppendUint16(bytes, u'\n');
     PutValue(bytes, table.Value(i));
     AppendUint16(bytes, u'\n');
   }
-  PutText(bytes, u"$\n");
+  AppendUnits(bytes, u"$\n");
   return true;
 }

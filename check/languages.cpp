@@ -6,13 +6,14 @@
 
 #include "check/rules.h"
 
+namespace {
+
+// The identifier without the carriage return that a CR LF line end leaves on it.
 std::string WithoutLineEnd(std::string_view key) {
   if (!key.empty() && key.back() == '\r')
     key.remove_suffix(1);
   return std::string(key);
 }
-
-namespace {
 
 // The quality checks of one translated value, at its value line.
 void CheckValue(const CheckedSource& reference, size_t theirs, const CheckedSource& other,

@@ -27,6 +27,3 @@ struct CompareOptions {
 // Identifiers are compared without the carriage return of a CR LF line end.
 void CompareWithReference(const CheckedSource& reference, const CheckedSource& other,
                           const CompareOptions& options, DiagnosticList& out);
-
-// The identifier without the carriage return that a CR LF line end leaves on it.
-std::string WithoutLineEnd(std::string_view key);

@@ -98,15 +98,9 @@ std::set<std::u16string> FindNumbers(std::u16string_view value, bool braces) {
 }
 
 std::string ShowNumbers(const std::set<std::u16string>& numbers) {
-  if (numbers.empty())
-    return "none";
-  std::string shown;
-  for (const std::u16string& number : numbers) {
-    if (!shown.empty())
-      shown += ' ';
-    shown += std::string(number.begin(), number.end());
-  }
-  return shown;
+  return ShowSpaced(numbers, [](const std::u16string& number) {
+    return std::string(number.begin(), number.end());  // digits only
+  });
 }
 
 std::string Ratio(double ratio) {

@@ -71,8 +71,8 @@ std::string JsonPlace(const Diagnostic& diagnostic) {
 }
 
 std::string SarifLocation(const Diagnostic& diagnostic) {
-  std::string artifact = Field("uri", JsonString(FileUri(diagnostic.file)));
   const std::string uri = FileUri(diagnostic.file);
+  std::string artifact = Field("uri", JsonString(uri));
   if (uri.compare(0, 5, "file:") != 0)
     artifact += ", " + Field("uriBaseId", "\"SRCROOT\"");
   std::string location = "\"physicalLocation\": {\"artifactLocation\": {" + artifact + "}";

@@ -47,9 +47,21 @@ inline std::string FoldKey(std::string_view key) {
   return folded;
 }
 
+// True when `text` once folded is `folded`.
+inline bool EqualsFolded(std::string_view text, std::string_view folded) {
+  if (text.size() != folded.size())
+    return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (kFold[static_cast<unsigned char>(text[i])] != static_cast<unsigned char>(folded[i]))
+      return false;
+  }
+  return true;
+}
+
 // True when `text` begins with `foldedPrefix` once folded.
 inline bool StartsWithFolded(std::string_view text, std::string_view foldedPrefix) {
-  return text.size() >= foldedPrefix.size() && FoldKey(text.substr(0, foldedPrefix.size())) == foldedPrefix;
+  return text.size() >= foldedPrefix.size() &&
+         EqualsFolded(text.substr(0, foldedPrefix.size()), foldedPrefix);
 }
 
 // Negative, zero or positive as `a` comes before, equals or comes after `b`

@@ -30,9 +30,6 @@ void StringTableBytes(const EntryList& aEntries, std::string& bytes);
 bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
                       std::string& error);
 
-// The same for a caller that needs no reason.
-bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries);
-
 // The same, echoing every entry on the console (as EchoEntries does) in the
 // one pass that writes the table. The echo is complete also when the table
 // cannot be written.

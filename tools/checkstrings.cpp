@@ -22,6 +22,8 @@
 
 namespace {
 
+const char kProgram[] = "checkstrings";
+
 const char kHelp[] =
     "Usage: checkstrings [options] [FILE...]\n"
     "Checks source string files and binary string tables before a build, and each\n"
@@ -186,8 +188,7 @@ bool ReadSameOk(const std::string& name, std::unordered_set<std::string>& identi
 int Dump(const Options& options) {
   std::string bytes;
   if (!ReadAllBytes(options.dumpTable, bytes)) {
-    WriteTo(stderr, "checkstrings: cannot read '" + options.dumpTable + "'\n");
-    return 2;
+    return Failure(kProgram, "cannot read '" + options.dumpTable + "'");
   }
   EntryList table;
   std::string error;
@@ -269,8 +270,7 @@ std::string CurrentFolderUri() {
 int CheckFiles(Options& options) {
   if (!options.sameOkFile.empty() &&
       !ReadSameOk(options.sameOkFile, options.check.compare.sameOk)) {
-    WriteTo(stderr, "checkstrings: cannot read '" + options.sameOkFile + "'\n");
-    return 2;
+    return Failure(kProgram, "cannot read '" + options.sameOkFile + "'");
   }
   // Tables must be there: then also the table of a source named on the command line is checked.
   options.check.tables = RuleIsOn(options, rules::kTableMissing);
@@ -300,7 +300,7 @@ int CheckFiles(Options& options) {
 int main(int argc, char** argv) {
   Options options;
   const std::string problem = ParseArguments(argc, argv, options);
-  const int started = StartProgram("checkstrings", kHelp, problem, options.help, options.version);
+  const int started = StartProgram(kProgram, kHelp, problem, options.help, options.version);
   if (started >= 0)
     return started;
   if (options.listChecks)

@@ -10,16 +10,9 @@ namespace {
 
 // True when `name` is longer than `suffix` (given in small letters) and ends
 // with it, A..Z counted as a..z.
-bool EndsWith(const std::string& name, const char* suffix) {
-  const std::string tail = suffix;
-  if (name.size() <= tail.size())
-    return false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    if (FoldByte(static_cast<unsigned char>(name[name.size() - tail.size() + i])) !=
-        static_cast<unsigned char>(tail[i]))
-      return false;
-  }
-  return true;
+bool EndsWith(const std::string& name, std::string_view suffix) {
+  return name.size() > suffix.size() &&
+         EqualsFolded(std::string_view(name).substr(name.size() - suffix.size()), suffix);
 }
 
 }  // namespace
