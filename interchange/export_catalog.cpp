@@ -1,7 +1,6 @@
 // BuildCatalog: the reference's definitions matched with the language's by identifier.
 #include "interchange/export_catalog.h"
 
-#include <cstdio>
 #include <string_view>
 #include <unordered_map>
 
@@ -27,12 +26,6 @@ const char* FormatName(Format format) {
 // Where a text stops being one that the format can hold, or npos.
 size_t FindUnholdable(std::u16string_view text, Format format) {
   return format == Format::kPo ? FindUnpairedSurrogate(text) : FindNonXmlUnit(text);
-}
-
-std::string ShowUnit(char16_t unit) {
-  char shown[16];
-  std::snprintf(shown, sizeof shown, "U+%04X", static_cast<unsigned>(unit));
-  return shown;
 }
 
 // Whether a definition's identifier and value can go into the format; when

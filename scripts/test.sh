@@ -5,7 +5,7 @@
 # and the benchmark's smoke test. Ends with one line per step and "all N steps
 # passed", or how many failed (exit status 1).
 #
-#   scripts/test.sh           everything (several minutes, most of it fuzzing)
+#   scripts/test.sh           everything (about nine minutes, three of them fuzzing)
 #   scripts/test.sh --quick   the two native builds and their tests only
 #
 # The Windows tests, the packages' proof, the fuzz run and the benchmark smoke

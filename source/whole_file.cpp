@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "source/source_file.h"
+#include "table/string_table.h"
+#include "table/table_reader.h"
 
 bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& error,
                    uint64_t limit) {
@@ -32,4 +34,10 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& err
     return false;
   }
   return true;
+}
+
+bool ReadStringTableFile(const std::string& name, EntryList& table, std::string& error) {
+  std::string bytes;
+  return ReadWholeFile(name, bytes, error, kStringTableSizeLimit) &&
+         ReadStringTable(bytes.data(), bytes.size(), table, error);
 }

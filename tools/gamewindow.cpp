@@ -10,9 +10,7 @@
 #include "source/utf8.h"
 #include "source/whole_file.h"
 #include "table/key_order.h"
-#include "table/string_table.h"
 #include "table/table_diff.h"
-#include "table/table_reader.h"
 #include "tools/game_window.h"
 
 namespace {
@@ -66,10 +64,8 @@ void SwitchToLanguage(int index) {
   const std::string code = kLanguageCodes[index];
   const std::string name = "bstrings." + code;
   std::string error;
-  std::string bytes;
   EntryList table;
-  if (!ReadWholeFile(name, bytes, error, kStringTableSizeLimit) ||
-      !ReadStringTable(bytes.data(), bytes.size(), table, error)) {
+  if (!ReadStringTableFile(name, table, error)) {
     PrintGameLine("Could not load '" + name + "': " + error);
     return;
   }
@@ -107,6 +103,7 @@ int64_t HandleGameMessage(uint32_t message, uint64_t wordParam, int64_t longPara
 
 int main(int argc, char** argv) {
   bool hung = false;
+  std::string problem;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--hung") {
@@ -115,14 +112,9 @@ int main(int argc, char** argv) {
       return ShowHelp(kHelp);
     } else if (argument == "--version") {
       return ShowVersion(kProgram);
-    } else if (argument == "--show" || argument.compare(0, 7, "--show=") == 0) {
-      if (argument.size() > 6) {
-        g_showKey = argument.substr(7);
-      } else if (i + 1 < argc) {
-        g_showKey = argv[++i];
-      } else {
-        return UsageError(kProgram, "--show needs a key");
-      }
+    } else if (TakeOptionValue(argc, argv, i, "--show", "", g_showKey, problem, "a key")) {
+      if (!problem.empty())
+        return UsageError(kProgram, problem);
       g_showing = true;
     } else {
       return UsageError(kProgram, "unknown option '" + argument + "'");

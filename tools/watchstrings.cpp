@@ -104,11 +104,6 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
   return "";
 }
 
-void PrintLine(const std::string& line) {
-  ConsoleWrite(line);
-  ConsoleWrite("\n");
-}
-
 // Tells the game to show `language`, which makes it load that table again.
 void TellGame(int language) {
   if (SendLanguageMessage(language))

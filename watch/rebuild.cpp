@@ -7,9 +7,7 @@
 #include "driver/buildstrings.h"
 #include "driver/listing.h"
 #include "source/whole_file.h"
-#include "table/string_table.h"
 #include "table/table_diff.h"
-#include "table/table_reader.h"
 
 namespace {
 
@@ -29,20 +27,12 @@ const char* KeptReason(FileOutcome outcome) {
   return "";
 }
 
-// The table file `name` as the game would load it; false, with the reason in
-// `error`, when it is missing or no valid table.
-bool LoadTable(const std::string& name, EntryList& table, std::string& error) {
-  std::string bytes;
-  return ReadWholeFile(name, bytes, error, kStringTableSizeLimit) &&
-         ReadStringTable(bytes.data(), bytes.size(), table, error);
-}
+}  // namespace
 
 void PrintLine(const std::string& line) {
   ConsoleWrite(line);
   ConsoleWrite("\n");
 }
-
-}  // namespace
 
 void ConvertAllSources(ConvertedFiles& converted) {
   std::vector<std::string> FoundFiles;
@@ -82,7 +72,7 @@ RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedFiles& conver
     oldTable = std::move(last->second.digest);
   } else {
     EntryList table;
-    LoadTable(tableName, table, error);
+    ReadStringTableFile(tableName, table, error);
     oldTable = DigestTable(table);
   }
 
@@ -108,7 +98,7 @@ RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedFiles& conver
   std::string summary = name + ": " + std::to_string(result.entries) + " strings ";
   const FileStamp written = StampFile(tableName);
   EntryList newTable;
-  if (LoadTable(tableName, newTable, error)) {
+  if (ReadStringTableFile(tableName, newTable, error)) {
     file.digest = DigestTable(newTable);
     file.table = written;
     summary += DescribeChanges(CompareTables(oldTable, file.digest)) + " ";

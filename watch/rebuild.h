@@ -12,6 +12,9 @@
 // source's stamp then and, once it has rebuilt it, its table's stamp and
 // digest, which stand for the table before at the next rebuild while the
 // table is as it was written.
+// One line of the watch's own reports on the console.
+void PrintLine(const std::string& line);
+
 struct ConvertedFile {
   FileStamp source;
   FileStamp table;
