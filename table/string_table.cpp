@@ -93,9 +93,9 @@ void Put(TableSink& sink, Region& region, const void* bytes, size_t length) {
 
 // The whole table in one pass over the entries, each string with its
 // terminator straight from the block; with `echo`, each entry's echo line too.
-void PutStringTable(TableSink& sink, const EntryList& aEntries, bool echo) {
+void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& layout,
+                    bool echo) {
   const size_t count = aEntries.size();
-  const Layout layout = LayoutOf(aEntries);
   std::unique_ptr<unsigned char[]> buffers(new unsigned char[3 * kRegionBufferSize]);
   Region offsets{buffers.get(), 0, 0};
   Region keys{buffers.get() + kRegionBufferSize, 0, 8 + 8 * uint64_t(count)};
@@ -138,7 +138,8 @@ bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bo
                     std::string& error) {
   const std::string ptxtNewFileName = "b" + sourceName;
   TableFile file;
-  if (StringTableSize(aEntries) >= kStringTableSizeLimit)
+  const Layout layout = LayoutOf(aEntries);
+  if (TableSize(aEntries.size(), layout) >= kStringTableSizeLimit)
     error = "the table would reach 2 GiB, beyond the reach of its 32-bit offsets";
   else
     CreateTableFile(file, ptxtNewFileName, error);
@@ -149,7 +150,7 @@ bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bo
   }
   TableSink sink;
   sink.out = file.stream;
-  PutStringTable(sink, aEntries, echo);
+  PutStringTable(sink, aEntries, layout, echo);
   if (sink.failed) {
     error = sink.error != 0 ? std::strerror(sink.error) : "a write to the temporary file failed";
     return false;
@@ -164,25 +165,28 @@ uint64_t StringTableSize(const EntryList& aEntries) {
 }
 
 bool WriteStringTableTo(FILE* out, const EntryList& aEntries) {
-  if (StringTableSize(aEntries) >= kStringTableSizeLimit)
+  const Layout layout = LayoutOf(aEntries);
+  const uint64_t size = TableSize(aEntries.size(), layout);
+  if (size >= kStringTableSizeLimit)
     return false;
   TableSink sink;
   sink.out = out;
   sink.base = std::ftell(out);
   if (sink.base < 0)
     return false;
-  PutStringTable(sink, aEntries, false);
+  PutStringTable(sink, aEntries, layout, false);
   // Leave the stream at the table's end, as a forward pass would.
-  if (!sink.failed && std::fseek(out, sink.base + long(StringTableSize(aEntries)), SEEK_SET) != 0)
+  if (!sink.failed && std::fseek(out, sink.base + long(size), SEEK_SET) != 0)
     sink.failed = true;
   return !sink.failed && !std::ferror(out);
 }
 
 void StringTableBytes(const EntryList& aEntries, std::string& bytes) {
-  bytes.assign(size_t(StringTableSize(aEntries)), '\0');
+  const Layout layout = LayoutOf(aEntries);
+  bytes.assign(size_t(TableSize(aEntries.size(), layout)), '\0');
   TableSink sink;
   sink.memory = &bytes;
-  PutStringTable(sink, aEntries, false);
+  PutStringTable(sink, aEntries, layout, false);
 }
 
 bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
