@@ -49,14 +49,16 @@ std::string ShowKey(std::string_view key) {
     else if (byte == '\t')
       shown += "\\t";
     else if (byte < 0x20 || byte >= 0x7F) {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 15];
+      shown += "\\x" + ShowByte(byte);
     } else {
       shown += static_cast<char>(byte);
     }
   }
   return shown;
+}
+
+std::string ShowByte(unsigned char byte) {
+  return {kHex[byte >> 4], kHex[byte & 15]};
 }
 
 std::string ShowUnit(char16_t unit) {

@@ -37,6 +37,9 @@ std::string FormatDiagnostic(const Diagnostic& diagnostic);
 // written as \\, \r, \n, \t and \xHH.
 std::string ShowKey(std::string_view key);
 
+// "0D": a byte as two capital hex digits.
+std::string ShowByte(unsigned char byte);
+
 // "U+20AC".
 std::string ShowUnit(char16_t unit);
 

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "check/rules.h"
+#include "source/utf8.h"
 
 namespace {
-
-const char kHex[] = "0123456789ABCDEF";
 
 // A finding and its related notes.
 struct Group {
@@ -27,34 +26,8 @@ std::vector<Group> GroupFindings(const DiagnosticList& diagnostics) {
   return groups;
 }
 
-// The length of the UTF-8 sequence at `at`, or 0 when it is not a valid one.
-size_t Utf8Length(const std::string& text, size_t at) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80)
-    return 1;
-  size_t length = 0;
-  if (lead >= 0xC2 && lead < 0xE0)
-    length = 2;
-  else if (lead >= 0xE0 && lead < 0xF0)
-    length = 3;
-  else if (lead >= 0xF0 && lead < 0xF5)
-    length = 4;
-  if (length == 0 || at + length > text.size())
-    return 0;
-  for (size_t i = 1; i < length; ++i)
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
-      return 0;
-  const unsigned char second = static_cast<unsigned char>(text[at + 1]);
-  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
-    return 0;  // overlong forms, surrogates, beyond U+10FFFF
-  return length;
-}
-
 void PutEscapedUnit(std::string& out, unsigned unit) {
-  out += "\\u00";
-  out += kHex[(unit >> 4) & 15];
-  out += kHex[unit & 15];
+  out += "\\u00" + ShowByte(static_cast<unsigned char>(unit));
 }
 
 std::string Field(const char* name, const std::string& json) {
@@ -213,7 +186,9 @@ std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (size_t at = 0; at < text.size();) {
     const unsigned char byte = static_cast<unsigned char>(text[at]);
-    const size_t length = Utf8Length(text, at);
+    size_t next = at;
+    char32_t character;
+    const size_t length = DecodeUtf8(text, next, character) ? next - at : 0;
     if (length == 0) {
       // Not UTF-8: the byte's Latin-1 character.
       PutEscapedUnit(out, byte);
@@ -260,9 +235,7 @@ std::string FileUri(const std::string& name) {
     if (plain) {
       uri += static_cast<char>(byte);
     } else {
-      uri += '%';
-      uri += kHex[byte >> 4];
-      uri += kHex[byte & 15];
+      uri += '%' + ShowByte(byte);
     }
   }
   return prefix + uri;

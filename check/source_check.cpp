@@ -89,14 +89,12 @@ void CheckHead(const std::string& name, size_t size, const std::string& head, Di
   }
   if (head.compare(0, 2, "\xFF\xFE") == 0)
     return;
-  static const char kHex[] = "0123456789ABCDEF";
   std::string shown;
   for (size_t i = 0; i < 2; ++i) {
     unsigned char byte = static_cast<unsigned char>(head[i]);
     if (i > 0)
       shown += ' ';
-    shown += kHex[byte >> 4];
-    shown += kHex[byte & 15];
+    shown += ShowByte(byte);
   }
   out.push_back(MakeFinding(
       rules::kByteOrderMark, name, 1, 1,

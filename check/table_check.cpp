@@ -79,11 +79,10 @@ void CheckLayout(const std::string& name, const std::string& bytes, const EntryL
     if (bytes[i] != wanted[i] && i != filler)
       return;
   if (filler != std::string::npos && bytes[filler] != wanted[filler]) {
-    static const char kHex[] = "0123456789ABCDEF";
     const unsigned char byte = static_cast<unsigned char>(bytes[filler]);
     out.push_back(MakeFinding(rules::kTableFiller, name, 0, 0,
                               std::string("the filler byte after the identifiers is ") +
-                                  kHex[byte >> 4] + kHex[byte & 15] + ", not FF"));
+                                  ShowByte(byte) + ", not FF"));
   }
   if (bytes.size() > wanted.size())
     out.push_back(MakeFinding(

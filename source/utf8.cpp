@@ -12,7 +12,9 @@ bool IsLowSurrogate(char16_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// Decodes one UTF-8 character at `at`; false for a malformed sequence.
+
+}  // namespace
+
 bool DecodeUtf8(std::string_view utf8, size_t& at, char32_t& c) {
   const unsigned char lead = static_cast<unsigned char>(utf8[at]);
   size_t length;
@@ -43,8 +45,6 @@ bool DecodeUtf8(std::string_view utf8, size_t& at, char32_t& c) {
   at += length;
   return true;
 }
-
-}  // namespace
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {

@@ -9,6 +9,11 @@
 // Appends the UTF-8 of character `c` (at most U+10FFFF) to `out`.
 void AppendUtf8(std::string& out, char32_t c);
 
+// Decodes the UTF-8 character at `at` of `utf8` into `c` and moves `at` past
+// it; false for a malformed sequence (also overlong forms, encoded surrogates
+// and values above U+10FFFF), with `at` where it was.
+bool DecodeUtf8(std::string_view utf8, size_t& at, char32_t& c);
+
 // The character at `at` of `units` and the units it takes: a surrogate pair,
 // one unit, or an unpaired surrogate (given as U+FFFD with `paired` false).
 char32_t CharacterAt(std::u16string_view units, size_t at, size_t& length, bool& paired);
