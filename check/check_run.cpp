@@ -23,6 +23,7 @@ namespace {
 struct CheckedFile {
   std::string name;
   bool isTable = false;
+  std::string tableBytes;  // a table's bytes, kept from the read that told it from a source
   // A source whose entries stand for its text: not a table, not text in the
   // wrong encoding. Only these are compared and have their tables compared.
   bool usable = true;
@@ -151,6 +152,7 @@ struct Run {
     if (IsTableBytes(bytes)) {
       file.name = name;
       file.isTable = true;
+      file.tableBytes = std::move(bytes);
       files.push_back(std::move(file));
     } else if (CheckSourceFile(name, bytes, file)) {
       files.push_back(std::move(file));
@@ -242,14 +244,9 @@ struct Run {
     return false;
   }
 
-  // Checks the table `tableName`, with the source beside it when there is one.
-  void CheckTableFile(const std::string& tableName, const CheckedFile* source,
-                      DiagnosticList& out) {
-    std::string bytes;
-    if (!ReadAllBytes(tableName, bytes)) {
-      CannotRead(tableName);
-      return;
-    }
+  // Checks the table `tableName` of `bytes`, with the source beside it when there is one.
+  void CheckTableFile(const std::string& tableName, const std::string& bytes,
+                      const CheckedFile* source, DiagnosticList& out) {
     checkedTables.push_back(tableName);
     ++result.files;
     const bool compare = source && !source->keepsTable;
@@ -270,7 +267,7 @@ struct Run {
                         "no table " + BaseName(tableName) + " beside it (run buildstrings)"));
       return;
     }
-    CheckTableFile(tableName, &file, file.tableDiagnostics);
+    CheckTableFile(tableName, bytes, &file, file.tableDiagnostics);
   }
 
   // A table of the command line, against the source beside it when its name
@@ -283,7 +280,7 @@ struct Run {
                               IsSourceFileName(std::string_view(base).substr(1));
     const CheckedFile* source =
         besideSource ? SourceNamed(DirectoryOf(file.name) + base.substr(1)) : nullptr;
-    CheckTableFile(file.name, source, file.diagnostics);
+    CheckTableFile(file.name, file.tableBytes, source, file.diagnostics);
   }
 
   void CheckTables() {
