@@ -119,6 +119,11 @@ Accepted Decide(const SourceView& reference, const std::string& referenceName,
   return accepted;
 }
 
+// The bytes of a line end: LF or CR LF as 16-bit units.
+std::string LineEndBytes(LineEnd end) {
+  return end == LineEnd::kLf ? std::string("\n\0", 2) : std::string("\r\0\n\0", 4);
+}
+
 // The file's bytes rebuilt line by line: each line as it stands unless it
 // is replaced or dropped, with new lines before a line.
 struct Rebuild {
@@ -129,10 +134,6 @@ struct Rebuild {
   std::map<size_t, std::vector<std::u16string>> before;  // line index (or lines.size()): new lines
   std::vector<bool> dropped;                             // by line index; empty for none
   size_t stop;                                           // lines from here on are left out
-
-  static void PutUnits(std::string& bytes, std::u16string_view units) {
-    AppendUnits(bytes, units);
-  }
 
   void Replace(size_t line, std::u16string content) {
     replaced[line] = std::move(content);
@@ -149,7 +150,7 @@ struct Rebuild {
         if (open)
           bytes += lineEnd;
         for (const std::u16string& line : added->second) {
-          PutUnits(bytes, line);
+          AppendUnits(bytes, line);
           bytes += lineEnd;
         }
         open = false;
@@ -160,13 +161,11 @@ struct Rebuild {
         continue;
       const SourceLine& line = view.lines[i];
       if (isReplaced[i])
-        PutUnits(bytes, replaced[i]);
+        AppendUnits(bytes, replaced[i]);
       else
-        PutUnits(bytes, std::u16string_view(view.text.data() + line.start, line.length));
-      if (line.end == LineEnd::kCrLf)
-        PutUnits(bytes, u"\r\n");
-      else if (line.end == LineEnd::kLf)
-        PutUnits(bytes, u"\n");
+        AppendUnits(bytes, std::u16string_view(view.text.data() + line.start, line.length));
+      if (line.end != LineEnd::kNone)
+        bytes += LineEndBytes(line.end);
       open = line.end == LineEnd::kNone;
     }
     if (stop == view.lines.size())
@@ -174,10 +173,6 @@ struct Rebuild {
     return bytes;
   }
 };
-
-std::string LineEndBytes(LineEnd end) {
-  return end == LineEnd::kLf ? std::string("\n\0", 2) : std::string("\r\0\n\0", 4);
-}
 
 // The identifier line as the reference has it, from STR_ on.
 std::u16string IdentifierLine(const SourceView& reference, const Definition& definition) {

@@ -120,16 +120,13 @@ struct Reader {
 
   void Error(pugi::xml_node node, const std::string& message) {
     Diagnostic diagnostic{path, 1, 1, Severity::kError, message};
-    // offset_debug is the element name's; the unit starts at its '<'.
-    ptrdiff_t offset = node ? node.offset_debug() : 0;
-    if (offset > 0 && bytes[static_cast<size_t>(offset) - 1] == '<')
-      --offset;
-    lines.PositionOf(offset < 0 ? 0 : static_cast<size_t>(offset), diagnostic.line,
-                     diagnostic.column);
+    Place(node, diagnostic.line, diagnostic.column);
     out.push_back(diagnostic);
   }
 
+  // Where `node` starts; the start of the file for no node (its offset is -1).
   void Place(pugi::xml_node node, size_t& line, size_t& column) {
+    // offset_debug is the element name's; the element starts at its '<'.
     ptrdiff_t offset = node.offset_debug();
     if (offset > 0 && bytes[static_cast<size_t>(offset) - 1] == '<')
       --offset;
