@@ -4,8 +4,8 @@
 
 #include <iterator>
 
+#include "base/byte_order.h"
 #include "source/utf8.h"
-#include "table/little_endian.h"
 
 namespace {
 

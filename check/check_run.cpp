@@ -8,14 +8,15 @@
 #include <system_error>
 #include <utility>
 
+#include "base/key_fold.h"
+#include "base/whole_file.h"
 #include "check/rules.h"
 #include "check/source_check.h"
 #include "check/table_check.h"
-#include "driver/listing.h"
 #include "source/encoding.h"
+#include "source/listing.h"
 #include "source/source_file.h"
-#include "source/whole_file.h"
-#include "table/key_fold.h"
+#include "table/format.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct CheckedFile {
 };
 
 bool IsTableBytes(const std::string& bytes) {
-  return bytes.compare(0, 4, "FCOL") == 0;
+  return StartsAsTable(bytes);
 }
 
 // Both separators, so that Windows paths work too.
@@ -128,8 +129,8 @@ struct Run {
   std::deque<CheckedFile> references;  // read for the comparison only, not reported
   std::vector<std::string> checkedTables;
 
-  void CannotRead(const std::string& name) {
-    result.ioErrors.push_back("cannot read '" + name + "'");
+  void CannotRead(const std::string& name, const std::string& reason) {
+    result.ioErrors.push_back("cannot read '" + name + "': " + reason);
   }
 
   bool AlreadyChecked(const std::string& name) const {
@@ -144,8 +145,9 @@ struct Run {
     if (AlreadyChecked(name))
       return;
     std::string bytes;
-    if (!ReadAllBytes(name, bytes)) {
-      CannotRead(name);
+    const FileStatus read = ReadWholeFile(name, bytes);
+    if (!read) {
+      CannotRead(name, read.reason);
       return;
     }
     CheckedFile file;
@@ -157,7 +159,7 @@ struct Run {
     } else if (CheckSourceFile(name, bytes, file)) {
       files.push_back(std::move(file));
     } else {
-      CannotRead(name);
+      CannotRead(name, "too large for a source text");
     }
   }
 
@@ -166,7 +168,7 @@ struct Run {
   void AddListed(const std::string& name) {
     std::string bytes;
     CheckedFile file;
-    if (!ReadAllBytes(name, bytes) || !CheckSourceFile(name, bytes, file)) {
+    if (!ReadWholeFile(name, bytes) || !CheckSourceFile(name, bytes, file)) {
       file = CheckedFile();
       file.name = name;
       file.skipped = true;
@@ -191,7 +193,7 @@ struct Run {
   // A source that is not among the checked files, read without its findings.
   const CheckedFile* ReadQuietly(const std::string& name) {
     std::string bytes;
-    if (!ReadAllBytes(name, bytes) || IsTableBytes(bytes))
+    if (!ReadWholeFile(name, bytes) || IsTableBytes(bytes))
       return nullptr;
     CheckedFile file;
     if (!CheckSourceFile(name, bytes, file))
@@ -260,7 +262,7 @@ struct Run {
     if (TableChecked(tableName))
       return;
     std::string bytes;
-    if (!ReadAllBytes(tableName, bytes)) {
+    if (!ReadWholeFile(tableName, bytes)) {
       if (!file.keepsTable)
         file.tableDiagnostics.push_back(
             MakeFinding(rules::kTableMissing, file.name, 0, 0,
@@ -308,11 +310,6 @@ struct Run {
 };
 
 }  // namespace
-
-bool ReadAllBytes(const std::string& name, std::string& bytes) {
-  std::string error;
-  return ReadWholeFile(name, bytes, error);
-}
 
 CheckResult RunChecks(const CheckOptions& options) {
   CheckResult result;

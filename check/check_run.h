@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 #include "check/languages.h"
 
 struct CheckOptions {
@@ -26,5 +26,3 @@ struct CheckResult {
 
 CheckResult RunChecks(const CheckOptions& options);
 
-// The whole file, read through the same open as buildstrings' (regular files only).
-bool ReadAllBytes(const std::string& name, std::string& bytes);

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "check/diagnostic.h"
+#include "base/byte_order.h"
+#include "base/diagnostic.h"
 #include "source/escape.h"
 #include "table/key_order.h"
-#include "table/little_endian.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <unordered_map>
 
+#include "base/key_fold.h"
 #include "check/rules.h"
-#include "table/key_fold.h"
 
 void CheckIdentifiers(const CheckedSource& source, DiagnosticList& out) {
   std::unordered_map<std::string_view, size_t> exact;

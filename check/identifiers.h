@@ -2,7 +2,7 @@
 // twice, or two that differ only in the case of A to Z.
 #pragma once
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 #include "check/source_check.h"
 
 // An error for every repeated identifier and a warning for every one that

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 #include "check/quality.h"
 #include "check/source_check.h"
 

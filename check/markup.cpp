@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 
 namespace {
 

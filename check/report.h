@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 
 enum class ReportFormat { kText, kJson, kSarif };
 

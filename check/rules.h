@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 
 struct Rule {
   const char* id;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 #include "table/entry.h"
 
 // Where an entry's identifier line is: its line and the column of "STR_".

@@ -4,6 +4,7 @@
 #include "check/table_check.h"
 
 #include "check/rules.h"
+#include "table/format.h"
 #include "table/key_order.h"
 #include "table/string_table.h"
 #include "table/table_reader.h"
@@ -60,7 +61,7 @@ void CheckKeyLineFeeds(const std::string& name, const EntryList& table, Diagnost
 
 // Where the writer puts the filler byte for `table`, or npos without one.
 size_t FillerOffset(const EntryList& table) {
-  size_t end = 8 + 8 * table.size();
+  size_t end = KeysStartOf(table.size());
   for (const Entry& entry : table.entries)
     end += entry.keyLength + 1;
   return end % 2 != 0 ? end : std::string::npos;

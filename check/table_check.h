@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 #include "check/source_check.h"
 #include "table/entry.h"
 

@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/open_file.h"
 #include "console/console.h"
-#include "driver/listing.h"
 #include "notify/language_switch.h"
 #include "source/encoding.h"
+#include "source/listing.h"
 #include "source/parse.h"
 #include "source/source_file.h"
 #include "table/key_order.h"
@@ -37,7 +38,8 @@ FileResult ProcessSourceFile(const std::string& name,
   FileResult result;
   TextBlock text;
   std::string head;
-  FILE* stream = OpenSourceFile(name);
+  FileStatus opened;
+  FILE* stream = OpenRegularFile(name, opened);
   if (!stream || !LoadSourceFile(stream, text, head)) {
     PrintWithName("Could not open file '", name, "'\r\n");
     return result;

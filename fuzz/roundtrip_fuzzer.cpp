@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "base/byte_order.h"
+#include "base/key_fold.h"
 #include "source/parse.h"
-#include "table/key_fold.h"
+#include "table/format.h"
 #include "table/key_order.h"
-#include "table/little_endian.h"
 #include "table/string_table.h"
 #include "table/table_reader.h"
 
@@ -50,8 +51,8 @@ std::string TableOf(const EntryList& aEntries) {
 void CheckLayout(const std::string& bytes, const EntryList& aEntries) {
   const unsigned char* table = reinterpret_cast<const unsigned char*>(bytes.data());
   const uint64_t n = aEntries.size();
-  Check(bytes.size() >= 8 + 8 * n, "room for the header and the offset table");
-  Check(std::memcmp(table, "FCOL", 4) == 0, "magic");
+  Check(bytes.size() >= KeysStartOf(n), "room for the header and the offset table");
+  Check(StartsAsTable(bytes), "magic");
   Check(GetUint32(table + 4) == n, "count");
   uint64_t keyBlock = 0;
   uint64_t valueBlock = 0;
@@ -60,17 +61,18 @@ void CheckLayout(const std::string& bytes, const EntryList& aEntries) {
     valueBlock += 2 * (aEntries.Value(i).size() + 1);
   }
   const uint64_t filler = keyBlock & 1;
-  Check(bytes.size() == 8 + 8 * n + keyBlock + filler + valueBlock, "length as the formula gives");
+  Check(bytes.size() == KeysStartOf(n) + keyBlock + filler + valueBlock,
+        "length as the formula gives");
   Check(bytes.size() == StringTableSize(aEntries), "StringTableSize");
-  uint64_t key = 8 + 8 * n;
+  uint64_t key = KeysStartOf(n);
   uint64_t value = key + keyBlock + filler;
   if (filler)
-    Check(table[key + keyBlock] == 0xFF, "the filler byte is 0xFF");
+    Check(table[key + keyBlock] == kTableFiller, "the filler byte is 0xFF");
   for (uint64_t i = 0; i < n; ++i) {
     const std::string_view entryKey = aEntries.Key(i);
     const std::u16string_view entryValue = aEntries.Value(i);
-    Check(GetUint32(table + 8 + 8 * i) == key, "key offsets back to back, in order");
-    Check(GetUint32(table + 12 + 8 * i) == value, "value offsets back to back, in order");
+    Check(GetUint32(table + OffsetRecordAt(i)) == key, "key offsets back to back, in order");
+    Check(GetUint32(table + OffsetRecordAt(i) + 4) == value, "value offsets back to back, in order");
     Check(value % 2 == 0, "value offsets even");
     Check(std::memcmp(table + key, entryKey.data(), entryKey.size()) == 0 &&
               table[key + entryKey.size()] == 0,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz_input.h"
+#include "table/format.h"
 #include "table/string_table.h"
 #include "table/table_reader.h"
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!error.empty(), "a refused table has a reason");
     return 0;
   }
-  Check(size >= 8, "a table has a header");
+  Check(size >= kTableHeadSize, "a table has a header");
   uint32_t count;
   std::memcpy(&count, data + 4, 4);
   Check(entries.size() == count, "one entry per record");
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "each string is followed by its terminator");
     stringBytes += key.size() + 1 + 2 * (value.size() + 1);
   }
-  Check(stringBytes <= size - 8 - 8 * uint64_t(count), "strings fit after the offset table");
+  Check(stringBytes <= size - KeysStartOf(count), "strings fit after the offset table");
 
   // The canonical table of what was read holds the same entries.
   std::string canonical;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 #include "cli/command_line.h"
 
 // True when `language` can stand in a file name strings.LANGUAGE here.

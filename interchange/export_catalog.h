@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 #include "interchange/catalog.h"
 #include "interchange/source_view.h"
 

@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "check/placeholders.h"
 #include "interchange/text_convert.h"
 #include "source/escape.h"
-#include "table/little_endian.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 #include "interchange/catalog.h"
 #include "interchange/source_view.h"
 

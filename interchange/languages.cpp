@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "table/key_fold.h"
+#include "base/key_fold.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
+#include "base/whole_file.h"
 #include "interchange/file_io.h"
-#include "source/whole_file.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ bool PoFileBytes(const Catalog& catalog, std::string& bytes, std::string& error)
       AddMessage(messages.iterator, catalog, unit);
   }
   // The library writes to a named file only: a temporary one, read back.
-  TableFile scratch;
+  AtomicFile scratch;
   if (!CreateScratchFile(scratch, error)) {
     error = "cannot create a temporary file in the current folder: " + error;
     return false;
@@ -186,8 +186,7 @@ bool PoFileBytes(const Catalog& catalog, std::string& bytes, std::string& error)
   gFailed = false;
   po_file_write(owner.file, scratch.tempName.c_str(), &kHandler);
   gReported = nullptr;
-  std::string readError;
-  if (gFailed || !ReadWholeFile(scratch.tempName, bytes, readError)) {
+  if (gFailed || !ReadWholeFile(scratch.tempName, bytes)) {
     error = "cannot write the PO file";
     for (const Diagnostic& diagnostic : reported)
       if (diagnostic.severity == Severity::kError)

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 #include "interchange/catalog.h"
 
 // The bytes of the PO file (a POT for a template) that holds `catalog`:

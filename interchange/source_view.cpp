@@ -5,9 +5,9 @@
 #include <cstring>
 #include <utility>
 
+#include "base/byte_order.h"  // the text's units are copied from the bytes as they are
 #include "source/parse.h"
 #include "source/source_file.h"
-#include "table/host_order.h"  // the text's units are copied from the bytes as they are
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "check/diagnostic.h"
+#include "base/diagnostic.h"
 #include "interchange/catalog.h"
 
 // The bytes of the XLIFF 1.2 document that holds `catalog`: one

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "base/key_fold.h"
 #include "notify/languages.h"
 #include "notify/window_system.h"
-#include "table/key_fold.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "table/little_endian.h"
+#include "base/byte_order.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "source/text_memory.h"
-#include "table/host_order.h"
 
 namespace {
 

@@ -8,13 +8,7 @@
 
 #include "table/entry.h"
 
-// Opens `name` for reading in binary mode, for regular files only: a directory,
-// FIFO, socket, device or dangling link gives nullptr, and nothing blocks.
-// Other programs stay free to read and write the file. On failure errno holds
-// the reason (EISDIR for a directory), or 0 for a file of another kind.
-FILE* OpenSourceFile(const std::string& name);
-
-// Reads the whole text of `stream` with one read into a block that is not
+// Reads the whole text of `stream` (opened by OpenRegularFile) with one read into a block that is not
 // zero-filled first, and closes the stream. The block receives the
 // floor((size - 2) / 2) units after the first two bytes and a zero unit after
 // them; a file shorter than two bytes is an empty text. False, with an empty

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "table/host_order.h"
-#include "table/key_fold.h"
+#include "base/byte_order.h"
+#include "base/key_fold.h"
 #include "table/prefetch.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/key_fold.h"  // CompareKeys: the order of keys that the sort follows
 #include "table/entry.h"
-#include "table/key_fold.h"  // CompareKeys: the order of keys that the sort follows
 
 // True when the key of entry `a` comes strictly before the key of entry `b` of `list`.
 struct EntryLess {

@@ -1,23 +1,21 @@
 // The table writer: every offset follows from the lengths, so one pass in
 // list order puts each entry's offset record, key and value into three small
 // buffers, each of which goes to its own place in the file when it is full.
-// The file is a table file that replaces the target only when it is whole.
+// The file is an atomic file that replaces the target only when it is whole.
 #include "table/string_table.h"
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "base/atomic_file.h"
+#include "base/byte_order.h"
 #include "table/echo.h"
-#include "table/host_order.h"
-#include "table/little_endian.h"
+#include "table/format.h"
 #include "table/prefetch.h"
-#include "table/table_file.h"
 
 namespace {
 
-const uint32_t kMagic = 0x4C4F4346;  // "FCOL" in the file
-const unsigned char kDummy = 0xFF;
 const size_t kRegionBufferSize = 1 << 16;
 
 // The sizes of the key block (with each key's zero byte) and of the value block.
@@ -36,7 +34,7 @@ Layout LayoutOf(const EntryList& aEntries) {
 }
 
 uint64_t TableSize(size_t count, const Layout& layout) {
-  return 8 + 8 * uint64_t(count) + layout.keys + (layout.keys & 1) + layout.values;
+  return KeysStartOf(count) + layout.keys + (layout.keys & 1) + layout.values;
 }
 
 // Where the table's bytes go: a stream, placed by position from `base` on,
@@ -98,11 +96,11 @@ void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& la
   const size_t count = aEntries.size();
   std::unique_ptr<unsigned char[]> buffers(new unsigned char[3 * kRegionBufferSize]);
   Region offsets{buffers.get(), 0, 0};
-  Region keys{buffers.get() + kRegionBufferSize, 0, 8 + 8 * uint64_t(count)};
+  Region keys{buffers.get() + kRegionBufferSize, 0, KeysStartOf(count)};
   Region values{buffers.get() + 2 * kRegionBufferSize, 0,
                 keys.position + layout.keys + (layout.keys & 1)};
-  unsigned char head[8];
-  PutUint32(head, kMagic);
+  unsigned char head[kTableHeadSize];
+  PutUint32(head, kTableMagic);
   PutUint32(head + 4, static_cast<uint32_t>(count));
   Put(sink, offsets, head, sizeof head);
   uint64_t keyOffset = keys.position;
@@ -113,7 +111,7 @@ void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& la
     const Entry& entry = aEntries.entries[i];
     if (echo)
       EchoEntry(aEntries, entry);
-    unsigned char record[8];
+    unsigned char record[kOffsetRecordSize];
     PutUint32(record, static_cast<uint32_t>(keyOffset));
     PutUint32(record + 4, static_cast<uint32_t>(valueOffset));
     Put(sink, offsets, record, sizeof record);
@@ -125,7 +123,7 @@ void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& la
     valueOffset += valueBytes;
   }
   if (layout.keys & 1)
-    Put(sink, keys, &kDummy, 1);
+    Put(sink, keys, &kTableFiller, 1);
   Flush(sink, offsets);
   Flush(sink, keys);
   Flush(sink, values);
@@ -137,12 +135,12 @@ void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& la
 bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bool echo,
                     std::string& error) {
   const std::string ptxtNewFileName = "b" + sourceName;
-  TableFile file;
+  AtomicFile file;
   const Layout layout = LayoutOf(aEntries);
   if (TableSize(aEntries.size(), layout) >= kStringTableSizeLimit)
     error = "the table would reach 2 GiB, beyond the reach of its 32-bit offsets";
   else
-    CreateTableFile(file, ptxtNewFileName, error);
+    CreateAtomicFile(file, ptxtNewFileName, error);
   if (!file.stream) {
     if (echo)
       EchoEntries(aEntries);
@@ -155,7 +153,7 @@ bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bo
     error = sink.error != 0 ? std::strerror(sink.error) : "a write to the temporary file failed";
     return false;
   }
-  return CommitTableFile(file, ptxtNewFileName, error);
+  return CommitAtomicFile(file, ptxtNewFileName, error);
 }
 
 }  // namespace

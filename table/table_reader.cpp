@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "table/host_order.h"
-#include "table/little_endian.h"
+#include "base/byte_order.h"
+#include "base/whole_file.h"
+#include "table/format.h"
+#include "table/string_table.h"
 
 namespace {
 
-const char kMagic[4] = {'F', 'C', 'O', 'L'};
 
 std::string EntryError(size_t index, const std::string& what) {
   return "entry " + std::to_string(index + 1) + ": " + what;
@@ -61,13 +62,13 @@ bool Fail(std::string& error, const std::string& reason, EntryList& entries) {
 bool ReadStringTable(const char* bytes, size_t size, EntryList& entries, std::string& error) {
   entries = EntryList();
   const unsigned char* table = reinterpret_cast<const unsigned char*>(bytes);
-  if (size < 8)
+  if (size < kTableHeadSize)
     return Fail(error, "too short for a table header (" + std::to_string(size) + " bytes)",
                 entries);
-  if (std::memcmp(table, kMagic, sizeof kMagic) != 0)
+  if (!StartsAsTable(std::string_view(bytes, size)))
     return Fail(error, "not a string table (bad magic)", entries);
   const uint32_t count = GetUint32(table + 4);
-  const uint64_t headSize = 8 + 8 * uint64_t(count);
+  const uint64_t headSize = KeysStartOf(count);
   if (headSize > size)
     return Fail(error, "entry count " + std::to_string(count) + " goes beyond the end of the file",
                 entries);
@@ -81,8 +82,9 @@ bool ReadStringTable(const char* bytes, size_t size, EntryList& entries, std::st
   std::vector<Entry> found(count);
   for (size_t i = 0; i < count; ++i) {
     Entry& entry = found[i];
-    entry.keyOffset = GetUint32(table + 8 + 8 * i);
-    entry.valueOffset = GetUint32(table + 12 + 8 * i);
+    const unsigned char* record = table + OffsetRecordAt(i);
+    entry.keyOffset = GetUint32(record);
+    entry.valueOffset = GetUint32(record + 4);
     const uint32_t keyOffset = entry.keyOffset;
     const uint32_t valueOffset = entry.valueOffset;
     std::string reason = OffsetProblem("key", keyOffset, headSize, size);
@@ -112,4 +114,14 @@ bool ReadStringTable(const char* bytes, size_t size, EntryList& entries, std::st
   std::memcpy(entries.block.data(), bytes, size);
   entries.entries.swap(found);
   return true;
+}
+
+bool ReadStringTableFile(const std::string& name, EntryList& table, std::string& error) {
+  std::string bytes;
+  const FileStatus read = ReadWholeFile(name, bytes, kStringTableSizeLimit);
+  if (!read) {
+    error = read.reason;
+    return false;
+  }
+  return ReadStringTable(bytes.data(), bytes.size(), table, error);
 }

@@ -15,3 +15,7 @@
 // overlap (they take more bytes than the file holds). Never reads outside the
 // bytes, and needs memory in proportion to their number.
 bool ReadStringTable(const char* bytes, size_t size, EntryList& entries, std::string& error);
+
+// The string table file `name` read whole and checked as the game would load
+// it; false, with the reason in `error`, when it is missing or no valid table.
+bool ReadStringTableFile(const std::string& name, EntryList& table, std::string& error);

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "source/whole_file.h"
-#include "table/little_endian.h"
+#include "base/byte_order.h"
+#include "base/whole_file.h"
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
@@ -45,8 +45,8 @@ void FillUpDisk(const std::string& path) {
 
 std::string ReadFileBytes(const std::string& path) {
   std::string bytes;
-  std::string error;
-  if (!ReadWholeFile(path, bytes, error))
-    throw std::runtime_error("cannot read " + path + ": " + error);
+  const FileStatus read = ReadWholeFile(path, bytes);
+  if (!read)
+    throw std::runtime_error("cannot read " + path + ": " + read.reason);
   return bytes;
 }

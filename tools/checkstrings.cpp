@@ -9,13 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include "base/diagnostic.h"
+#include "base/whole_file.h"
 #include "check/check_run.h"
-#include "cli/command_line.h"
-#include "check/diagnostic.h"
 #include "check/dump.h"
 #include "check/languages.h"
 #include "check/report.h"
 #include "check/rules.h"
+#include "cli/command_line.h"
 #include "console/console.h"
 #include "table/table_reader.h"
 #include "version.h"
@@ -161,11 +162,15 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
 
 // The identifiers of a --same-ok file: one a line, with or without its STR_;
 // blank lines and lines that start with '#' are left out, and so is the
-// white space around each.
-bool ReadSameOk(const std::string& name, std::unordered_set<std::string>& identifiers) {
+// white space around each. False with the reason when it cannot be read.
+bool ReadSameOk(const std::string& name, std::unordered_set<std::string>& identifiers,
+                std::string& reason) {
   std::string bytes;
-  if (!ReadAllBytes(name, bytes))
+  const FileStatus read = ReadWholeFile(name, bytes);
+  if (!read) {
+    reason = read.reason;
     return false;
+  }
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find('\n', start);
@@ -187,9 +192,9 @@ bool ReadSameOk(const std::string& name, std::unordered_set<std::string>& identi
 
 int Dump(const Options& options) {
   std::string bytes;
-  if (!ReadAllBytes(options.dumpTable, bytes)) {
-    return Failure(kProgram, "cannot read '" + options.dumpTable + "'");
-  }
+  const FileStatus read = ReadWholeFile(options.dumpTable, bytes);
+  if (!read)
+    return Failure(kProgram, "cannot read '" + options.dumpTable + "': " + read.reason);
   EntryList table;
   std::string error;
   if (!ReadStringTable(bytes.data(), bytes.size(), table, error)) {
@@ -268,9 +273,10 @@ std::string CurrentFolderUri() {
 }
 
 int CheckFiles(Options& options) {
+  std::string reason;
   if (!options.sameOkFile.empty() &&
-      !ReadSameOk(options.sameOkFile, options.check.compare.sameOk)) {
-    return Failure(kProgram, "cannot read '" + options.sameOkFile + "'");
+      !ReadSameOk(options.sameOkFile, options.check.compare.sameOk, reason)) {
+    return Failure(kProgram, "cannot read '" + options.sameOkFile + "': " + reason);
   }
   // Tables must be there: then also the table of a source named on the command line is checked.
   options.check.tables = RuleIsOn(options, rules::kTableMissing);

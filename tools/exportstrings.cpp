@@ -1,17 +1,16 @@
 // exportstrings: writes one language's strings, beside the reference's
 // texts, as a PO or XLIFF file for translators.
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "base/atomic_file.h"
+#include "base/whole_file.h"
 #include "interchange/command_line.h"
 #include "interchange/export_catalog.h"
-#include "interchange/file_io.h"
 #include "interchange/languages.h"
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
 #include "interchange/xliff_file.h"
-#include "source/whole_file.h"
 
 namespace {
 
@@ -130,8 +129,10 @@ int Export(const Options& options) {
     catalog.targetTag.clear();
 
   std::string bytes, error;
-  if (!ReadWholeFile(catalog.referenceName, bytes, error))
-    return Fail("cannot read the reference '" + catalog.referenceName + "': " + error);
+  const FileStatus referenceRead = ReadWholeFile(catalog.referenceName, bytes);
+  if (!referenceRead)
+    return Fail("cannot read the reference '" + catalog.referenceName +
+                "': " + referenceRead.reason);
   SourceView reference;
   ViewSource(bytes, reference);
 
@@ -141,11 +142,12 @@ int Export(const Options& options) {
   if (!options.isTemplate) {
     // A language without a file yet is exported untranslated; one that
     // cannot be read is an error.
-    haveLanguage = ReadWholeFile(languageName, bytes, error);
+    const FileStatus read = ReadWholeFile(languageName, bytes);
+    haveLanguage = bool(read);
     if (haveLanguage)
       ViewSource(bytes, language);
-    else if (errno != ENOENT)  // as the failed open left it
-      return Fail("cannot read '" + languageName + "': " + error);
+    else if (!read.missing)
+      return Fail("cannot read '" + languageName + "': " + read.reason);
   }
 
   DiagnosticList findings;

@@ -8,9 +8,9 @@
 #include "cli/command_line.h"
 #include "notify/languages.h"
 #include "source/utf8.h"
-#include "source/whole_file.h"
 #include "table/key_order.h"
 #include "table/table_diff.h"
+#include "table/table_reader.h"
 #include "tools/game_window.h"
 
 namespace {

@@ -1,18 +1,17 @@
 // importstrings: takes translated PO or XLIFF files back into the source
 // string files of their languages, changing only what the translations change.
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.h"
+#include "base/whole_file.h"
 #include "interchange/command_line.h"
-#include "interchange/file_io.h"
 #include "interchange/import_merge.h"
 #include "interchange/languages.h"
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
 #include "interchange/xliff_file.h"
-#include "source/whole_file.h"
 
 namespace {
 
@@ -98,9 +97,10 @@ struct Input {
 
 bool ReadInput(const std::string& path, const Options& options, Input& input,
                DiagnosticList& out) {
-  std::string bytes, error;
-  if (!ReadWholeFile(path, bytes, error)) {
-    out.push_back({path, 0, 0, Severity::kError, "cannot read the file: " + error});
+  std::string bytes;
+  const FileStatus read = ReadWholeFile(path, bytes);
+  if (!read) {
+    out.push_back({path, 0, 0, Severity::kError, "cannot read the file: " + read.reason});
     return false;
   }
   const bool ok = LooksLikeXml(bytes) ? ReadXliffFile(path, bytes, input.file, out)
@@ -134,19 +134,18 @@ bool ReadInput(const std::string& path, const Options& options, Input& input,
 
 // The current bytes of strings.LANG; false with `missing` set when there is none.
 bool ReadTarget(const std::string& name, std::string& bytes, bool& missing, std::string& error) {
-  if (ReadWholeFile(name, bytes, error)) {
-    missing = false;
-    return true;
-  }
-  missing = errno == ENOENT;  // as the failed open left it
-  return missing;
+  const FileStatus read = ReadWholeFile(name, bytes);
+  missing = read.missing;
+  error = read.reason;
+  return read || missing;
 }
 
 int Import(const Options& options) {
   const std::string referenceName = "strings." + options.reference;
   std::string bytes, error;
-  if (!ReadWholeFile(referenceName, bytes, error))
-    return Fail("cannot read the reference '" + referenceName + "': " + error);
+  const FileStatus read = ReadWholeFile(referenceName, bytes);
+  if (!read)
+    return Fail("cannot read the reference '" + referenceName + "': " + read.reason);
   SourceView reference;
   ViewSource(bytes, reference);
 

@@ -9,9 +9,9 @@
 
 #include "cli/command_line.h"
 #include "console/console.h"
-#include "driver/listing.h"
 #include "notify/language_switch.h"
 #include "notify/languages.h"
+#include "source/listing.h"
 #include "watch/debounce.h"
 #include "watch/folder_watch.h"
 #include "watch/rebuild.h"

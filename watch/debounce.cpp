@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "driver/listing.h"
-#include "table/key_fold.h"
+#include "base/key_fold.h"
+#include "source/listing.h"
 
 namespace {
 

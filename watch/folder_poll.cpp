@@ -1,7 +1,7 @@
 // SnapshotFolder and SnapshotChanges, the same on every platform.
 #include "watch/folder_poll.h"
 
-#include "driver/listing.h"
+#include "source/listing.h"
 
 FolderSnapshot SnapshotFolder() {
   std::vector<std::string> names;

@@ -5,9 +5,9 @@
 
 #include "console/console.h"
 #include "driver/buildstrings.h"
-#include "driver/listing.h"
-#include "source/whole_file.h"
+#include "source/listing.h"
 #include "table/table_diff.h"
+#include "table/table_reader.h"
 
 namespace {
 

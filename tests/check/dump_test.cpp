@@ -8,9 +8,9 @@
 
 #include "console_capture.h"
 #include "entry_printing.h"
+#include "base/byte_order.h"
 #include "source/parse.h"
 #include "table/key_order.h"
-#include "table/little_endian.h"
 #include "table_bytes.h"
 
 using namespace std::string_literals;

@@ -18,7 +18,7 @@
 #include <set>
 #include <thread>
 
-#include "table/key_fold.h"
+#include "base/key_fold.h"
 #include "table/table_reader.h"
 #include "table_bytes.h"
 #include "test_util.h"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/open_file.h"
 #include "test_util.h"
 
 namespace {
@@ -27,7 +28,8 @@ TEST(LoadSourceFileTest, TakesTheWholeUnitsAfterTheFirstTwoBytes) {
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(dir.File("strings.eng"), c.bytes);
-    FILE* stream = OpenSourceFile(dir.File("strings.eng"));
+    FileStatus status;
+    FILE* stream = OpenRegularFile(dir.File("strings.eng"), status);
     ASSERT_NE(stream, nullptr);
     TextBlock text;
     ASSERT_TRUE(LoadSourceFile(stream, text));
@@ -35,7 +37,7 @@ TEST(LoadSourceFileTest, TakesTheWholeUnitsAfterTheFirstTwoBytes) {
     EXPECT_EQ(std::u16string(text.data(), c.text.size()), c.text);
     EXPECT_EQ(text.back(), 0);
     // The same text again, with the first two bytes beside it.
-    stream = OpenSourceFile(dir.File("strings.eng"));
+    stream = OpenRegularFile(dir.File("strings.eng"), status);
     ASSERT_NE(stream, nullptr);
     TextBlock again;
     std::string head = "stale";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "entry_printing.h"
-#include "table/key_fold.h"
+#include "base/key_fold.h"
 
 namespace {
 

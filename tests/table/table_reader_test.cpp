@@ -11,7 +11,7 @@
 
 #include "e2e_fixtures.h"
 #include "entry_printing.h"
-#include "table/little_endian.h"
+#include "base/byte_order.h"
 #include "table/string_table.h"
 #include "table_bytes.h"
 #include "test_util.h"

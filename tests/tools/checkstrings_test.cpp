@@ -420,7 +420,7 @@ TEST(CheckStringsTest, FolderEntriesThatBuildStringsSkips) {
   // Named on the command line, an entry that cannot be read is an I/O error.
   RunResult named = RunProgram(kChecker, {"strings.eng", "strings.old"}, dir.path);
   EXPECT_EQ(named.out, "0 errors, 0 warnings in 1 file\n");
-  EXPECT_EQ(named.err, "checkstrings: cannot read 'strings.old'\n");
+  EXPECT_EQ(named.err, "checkstrings: cannot read 'strings.old': Is a directory\n");
   EXPECT_EQ(named.status, 2);
 }
 
@@ -588,7 +588,7 @@ TEST(CheckStringsTest, SameOkAndMaxRatio) {
     std::vector<std::string> args;
     std::string err;
   } bad[] = {
-      {{"--same-ok", "missing.txt"}, "checkstrings: cannot read 'missing.txt'\n"},
+      {{"--same-ok", "missing.txt"}, "checkstrings: cannot read 'missing.txt': No such file or directory\n"},
       {{"--max-ratio", "0"},
        "checkstrings: --max-ratio needs a number above 0, not '0'\nTry 'checkstrings --help'.\n"},
       {{"--max-ratio=x"},
@@ -820,7 +820,7 @@ TEST(CheckStringsTest, DumpRefusesWhatNoSourceGives) {
       {{"--dump", "bad"},
        "bad: error: not a valid table: too short for a table header (5 bytes)\n",
        1},
-      {{"--dump", "missing"}, "checkstrings: cannot read 'missing'\n", 2},
+      {{"--dump", "missing"}, "checkstrings: cannot read 'missing': No such file or directory\n", 2},
   };
   for (const auto& c : cases) {
     RunResult run = RunProgram(kChecker, c.args, dir.path);
@@ -846,7 +846,7 @@ TEST(CheckStringsTest, CommandLine) {
        "checkstrings: --dump takes one table and no other file\nTry 'checkstrings --help'.\n",
        2},
       {{"--reference", "ita"}, "checkstrings: no reference file 'strings.ita'\n", 2},
-      {{"strings.eng", "missing"}, "checkstrings: cannot read 'missing'\n", 2},
+      {{"strings.eng", "missing"}, "checkstrings: cannot read 'missing': No such file or directory\n", 2},
   };
   for (const auto& c : cases) {
     RunResult run = RunProgram(kChecker, c.args, dir.path);

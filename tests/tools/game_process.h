@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "table/little_endian.h"
+#include "base/byte_order.h"
 #include "test_util.h"
 #include "unix_socket.h"
 

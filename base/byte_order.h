@@ -1,6 +1,13 @@
-// Numbers as the files and the window messages hold them: little-endian,
-// low byte first, whatever the host's own order.
+// Byte order: numbers as the files and the window messages hold them,
+// little-endian, low byte first, and the host check for code that copies
+// 16-bit units from bytes as they are.
 #pragma once
+
+// Files hold 16-bit units low byte first, and the tools read them into memory
+// and write them out as they are, so the host must be little-endian.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+#error "little-endian hosts only"
+#endif
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-// Table files on Windows: a file created new, flushed to disk, then moved
+// Atomic files on Windows: a file created new, flushed to disk, then moved
 // over the target with the move written through.
-#include "table/table_file_platform.h"
+#include "base/atomic_file_platform.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,6 +1,6 @@
 // The search on Windows: FindFirstFileA over "<current directory>\strings.*"
 // (or "strings.*" alone), in the order the file system yields the names.
-#include "driver/listing.h"
+#include "source/listing.h"
 
 #include <windows.h>
 

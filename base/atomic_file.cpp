@@ -1,11 +1,11 @@
-// The table file's owner: the temporary name with its retry loop, the end of
+// The atomic file's owner: the temporary name with its retry loop, the end of
 // the write and the clean-up, on top of the platform's calls.
-#include "table/table_file.h"
+#include "base/atomic_file.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "table/table_file_platform.h"
+#include "base/atomic_file_platform.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string FolderOf(const std::string& path) {
   return at == std::string::npos ? std::string() : path.substr(0, at + 1);
 }
 
-bool CloseStream(TableFile& file, std::string& error) {
+bool CloseStream(AtomicFile& file, std::string& error) {
   FILE* stream = file.stream;
   file.stream = nullptr;
   if (std::fclose(stream) == 0)
@@ -30,14 +30,14 @@ bool CloseStream(TableFile& file, std::string& error) {
 
 }  // namespace
 
-TableFile::~TableFile() {
+AtomicFile::~AtomicFile() {
   if (stream)
     std::fclose(stream);
   if (!committed && !tempName.empty())
     std::remove(tempName.c_str());
 }
 
-bool CreateTableFile(TableFile& file, const std::string& target, std::string& error) {
+bool CreateAtomicFile(AtomicFile& file, const std::string& target, std::string& error) {
   // A short name of its own, whatever the length of the target's name.
   const std::string stem = FolderOf(target) + "~bs" + std::to_string(CurrentProcessNumber()) + "-";
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -55,7 +55,7 @@ bool CreateTableFile(TableFile& file, const std::string& target, std::string& er
       CloseDescriptor(descriptor);
       return false;
     }
-    // The table writer hands over large blocks: a stream buffer under them
+    // Writers hand over large blocks (the table writer among them): a stream buffer under them
     // would only copy them once more.
     std::setvbuf(file.stream, nullptr, _IONBF, 0);
     return true;
@@ -64,7 +64,7 @@ bool CreateTableFile(TableFile& file, const std::string& target, std::string& er
   return false;
 }
 
-bool CommitTableFile(TableFile& file, const std::string& target, std::string& error) {
+bool CommitAtomicFile(AtomicFile& file, const std::string& target, std::string& error) {
   bool written = true;
   if (std::ferror(file.stream)) {
     error = "a write to the temporary file failed";
@@ -89,4 +89,15 @@ bool CommitTableFile(TableFile& file, const std::string& target, std::string& er
   file.committed = true;
   SyncFolder(FolderOf(target));
   return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+  AtomicFile file;
+  if (!CreateAtomicFile(file, path, error))
+    return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream) != bytes.size()) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return CommitAtomicFile(file, path, error);
 }

@@ -1,6 +1,6 @@
 // The fold of key order: A..Z to a..z and no other byte, one byte or eight at
 // a time, and what is built on it.
-#include "table/key_fold.h"
+#include "base/key_fold.h"
 
 #include <gtest/gtest.h>
 

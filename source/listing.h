@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "table/key_fold.h"
+#include "base/key_fold.h"
 
 // True when `name` begins with "strings." in any letter case, as the names
 // the search yields do.

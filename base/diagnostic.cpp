@@ -1,5 +1,5 @@
-// Formatting of findings, identifiers and counts for the checker's output.
-#include "check/diagnostic.h"
+// Formatting of findings, identifiers and counts for every program's reports.
+#include "base/diagnostic.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // The search on POSIX: readdir over ".", names that begin with "strings."
 // in any letter case, yielded in key order as an NTFS folder would list them.
-#include "driver/listing.h"
+#include "source/listing.h"
 
 #include <dirent.h>
 
 #include <algorithm>
 
-#include "table/key_fold.h"
+#include "base/key_fold.h"
 
 bool ListSourceFiles(std::vector<std::string>& FoundFiles) {
   DIR* dir = opendir(".");

@@ -1,4 +1,4 @@
-// Findings of the checker and their text: "FILE:LINE:COL: error: message".
+// Findings and their text, "FILE:LINE:COL: error: message", as every program reports them.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// The platform side of the table file: the system calls behind table_file.h.
+// The platform side of the atomic file: the system calls behind atomic_file.h.
 #pragma once
 
 #include <cstdio>

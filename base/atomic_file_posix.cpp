@@ -1,5 +1,5 @@
-// Table files on POSIX: open(2) with O_EXCL, fsync, rename(2), and fsync of the folder.
-#include "table/table_file_platform.h"
+// Atomic files on POSIX: open(2) with O_EXCL, fsync, rename(2), and fsync of the folder.
+#include "base/atomic_file_platform.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -65,7 +65,7 @@ bool RenameOver(const std::string& from, const std::string& target, std::string&
 
 void SyncFolder(const std::string& folder) {
   // The rename has happened whatever this gives: a failure here cannot
-  // bring the old table back, so it is not reported as the write's.
+  // bring the old file back, so it is not reported as the write's.
   int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd == -1)
     return;

@@ -1,6 +1,6 @@
 // Whole-file reads: every byte as it is, and the system's reason for what
 // cannot be read.
-#include "source/whole_file.h"
+#include "base/whole_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,8 +19,8 @@ TEST(ReadWholeFileTest, ReadsEveryByteAsItIs) {
     SCOPED_TRACE(testing::Message() << content.size() << " bytes");
     WriteFileBytes(dir.File("file"), content);
     std::string bytes = "stale";
-    std::string error;
-    EXPECT_TRUE(ReadWholeFile(dir.File("file"), bytes, error)) << error;
+    const FileStatus read = ReadWholeFile(dir.File("file"), bytes);
+    EXPECT_TRUE(read) << read.reason;
     EXPECT_TRUE(bytes == content);
   }
 }
@@ -33,24 +33,26 @@ TEST(ReadWholeFileTest, WhatCannotBeReadGivesItsReason) {
   struct Case {
     const char* name;
     uint64_t limit;
-    const char* error;
+    const char* reason;
+    bool missing;
   };
   const Case cases[] = {
-      {"missing", UINT64_MAX, "No such file or directory"},
-      {"folder", UINT64_MAX, "Is a directory"},
-      {"fifo", UINT64_MAX, "not a regular file"},
-      {"ten", 10, "larger than 9 bytes"},
+      {"missing", UINT64_MAX, "No such file or directory", true},
+      {"folder", UINT64_MAX, "Is a directory", false},
+      {"fifo", UINT64_MAX, "not a regular file", false},
+      {"ten", 10, "larger than 9 bytes", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string bytes;
-    std::string error;
-    EXPECT_FALSE(ReadWholeFile(dir.File(c.name), bytes, error, c.limit));
-    EXPECT_EQ(error, c.error);
+    const FileStatus read = ReadWholeFile(dir.File(c.name), bytes, c.limit);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.reason, c.reason);
+    EXPECT_EQ(read.missing, c.missing);
   }
   std::string bytes;
-  std::string error;
-  EXPECT_TRUE(ReadWholeFile(dir.File("ten"), bytes, error, 11)) << error;
+  const FileStatus read = ReadWholeFile(dir.File("ten"), bytes, 11);
+  EXPECT_TRUE(read) << read.reason;
   EXPECT_EQ(bytes, std::string(10, 't'));
 }
 

@@ -1,0 +1,26 @@
+// Opening a file for reading: regular files only, without blocking, and the
+// reason in the result when it cannot be had.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+// What became of an attempt to read a file: done, or why not.
+struct FileStatus {
+  bool ok = false;
+  bool missing = false;  // the name does not exist (or a folder on its path)
+  std::string reason;    // the system's words, or ours, when !ok
+  explicit operator bool() const { return ok; }
+};
+
+// A FileStatus that failed for `reason`.
+inline FileStatus FileFailure(std::string reason, bool missing = false) {
+  return FileStatus{false, missing, std::move(reason)};
+}
+
+// Opens `name` for reading in binary mode, for regular files only: a folder,
+// FIFO, socket, device or dangling link gives nullptr, and nothing blocks.
+// Other programs stay free to read and write the file. On failure `status`
+// says why ("Is a directory", "not a regular file", ...).
+FILE* OpenRegularFile(const std::string& name, FileStatus& status);

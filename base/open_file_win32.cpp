@@ -1,0 +1,61 @@
+// OpenRegularFile on Windows: read access, sharing reading and writing, disk files only.
+#include "base/open_file.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace {
+
+// Why CreateFileA failed, in the words the POSIX build gives for the same case.
+FileStatus FailureOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return FileFailure("No such file or directory", true);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return FileFailure("Permission denied");
+    default:
+      return FileFailure("Windows error " + std::to_string(code));
+  }
+}
+
+bool IsFolder(const std::string& name) {
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+FILE* OpenRegularFile(const std::string& name, FileStatus& status) {
+  if (IsFolder(name)) {
+    status = FileFailure("Is a directory");
+    return nullptr;
+  }
+  HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    status = FailureOf(GetLastError());
+    return nullptr;
+  }
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    status = FileFailure("not a regular file");
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd == -1) {
+    CloseHandle(handle);
+    status = FileFailure("cannot open a descriptor for it");
+    return nullptr;
+  }
+  FILE* stream = _fdopen(fd, "rb");
+  if (!stream) {
+    _close(fd);
+    status = FileFailure("cannot open a stream on it");
+    return nullptr;
+  }
+  status = FileStatus{true, false, {}};
+  return stream;
+}
