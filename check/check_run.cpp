@@ -30,6 +30,7 @@ struct CheckedFile {
   bool usable = true;
   bool keepsTable = false;  // buildstrings leaves its table as it is
   bool skipped = false;     // a listed name that buildstrings cannot open either
+  bool listed = false;      // found by a folder's listing, not named: its table is checked
   CheckedSource source;
   DiagnosticList diagnostics;
   DiagnosticList tableDiagnostics;  // the table beside it, reported right after it
@@ -140,8 +141,14 @@ struct Run {
     return false;
   }
 
-  // A FILE of the command line: a source or a table, told apart by content.
+  // A FILE of the command line: a source or a table, told apart by content,
+  // or a folder, checked as if the checker ran in it.
   void AddNamed(const std::string& name) {
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+      AddFolder(name);
+      return;
+    }
     if (AlreadyChecked(name))
       return;
     std::string bytes;
@@ -163,7 +170,25 @@ struct Run {
     }
   }
 
-  // A name of the folder's listing: buildstrings reads it as a source, or
+  // Every strings.* of `folder` ("" for the current one), as a listed name.
+  void AddFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    const bool current = folder.empty() || folder == "." ||
+                         (folder.size() == 2 && folder[0] == '.' && IsSeparator(folder[1]));
+    if (!(current ? ListSourceFiles(names) : ListSourceFilesIn(folder, names))) {
+      result.ioErrors.push_back(current ? "no strings.* files in the current folder"
+                                        : "no strings.* files in the folder '" + folder + "'");
+      return;
+    }
+    std::string prefix;
+    if (!current)
+      prefix = IsSeparator(folder.back()) ? folder : folder + "/";
+    for (const std::string& name : names)
+      if (!AlreadyChecked(prefix + name))
+        AddListed(prefix + name);
+  }
+
+  // A name of a folder's listing: buildstrings reads it as a source, or
   // skips it when it cannot open it.
   void AddListed(const std::string& name) {
     std::string bytes;
@@ -175,6 +200,7 @@ struct Run {
       file.diagnostics.push_back(MakeFinding(rules::kSkippedEntry, name, 0, 0,
                                              WhyUnreadable(name) + "; buildstrings skips it too"));
     }
+    file.listed = true;
     files.push_back(std::move(file));
   }
 
@@ -214,13 +240,14 @@ struct Run {
         continue;
       const std::string wanted = DirectoryOf(file.name) + "strings." + options.reference;
       const CheckedFile* reference = SourceNamed(wanted);
-      if (reference == &file)
-        continue;
-      if (reference && reference->usable) {
+      const bool compared = reference && reference != &file && reference->usable;
+      if (compared)
         CompareWithReference(reference->source, file.source, options.compare, file.diagnostics);
-        SortByPosition(file.diagnostics);
+      else
+        CheckValuesAlone(file.source, file.diagnostics);
+      SortByPosition(file.diagnostics);
+      if (compared || reference == &file)
         continue;
-      }
       bool reported = false;
       for (const std::string& name : missing)
         reported = reported || name == wanted;
@@ -291,9 +318,8 @@ struct Run {
     for (CheckedFile& file : files)
       if (file.isTable)
         CheckNamedTable(file);
-    const bool beside = options.files.empty() || options.tables;
     for (CheckedFile& file : files)
-      if (!file.isTable && !file.skipped && beside)
+      if (!file.isTable && !file.skipped && (file.listed || options.tables))
         CheckTableBeside(file);
   }
 
@@ -314,18 +340,11 @@ struct Run {
 CheckResult RunChecks(const CheckOptions& options) {
   CheckResult result;
   Run run{options, result, {}, {}, {}};
-  if (options.files.empty()) {
-    std::vector<std::string> names;
-    if (!ListSourceFiles(names)) {
-      result.ioErrors.push_back("no strings.* files in the current folder");
-      return result;
-    }
-    for (const std::string& name : names)
-      run.AddListed(name);
-  } else {
+  if (options.files.empty())
+    run.AddFolder("");
+  else
     for (const std::string& name : options.files)
       run.AddNamed(name);
-  }
   run.CompareLanguages();
   run.CheckTables();
   run.Collect();

@@ -1,7 +1,10 @@
 // Classes of 16-bit units that the translation checks look at.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "base/diagnostic.h"
 
 // Spaces as translators type them: space, tab, no-break space (U+00A0),
 // the thin and narrow no-break spaces French puts before ? ! : ; (U+2009,
@@ -29,4 +32,12 @@ inline std::u16string_view WithoutCarriageReturn(std::u16string_view value) {
   if (!value.empty() && value.back() == u'\r')
     value.remove_suffix(1);
   return value;
+}
+
+// Units as text for messages: printable ASCII as it is, anything else as U+XXXX.
+inline std::string ShowUnits(std::u16string_view units) {
+  std::string text;
+  for (char16_t unit : units)
+    text += unit >= 0x20 && unit < 0x7F ? std::string(1, static_cast<char>(unit)) : ShowUnit(unit);
+  return text;
 }

@@ -15,9 +15,9 @@ TEST(FindPlaceholdersTest, ReadsTheConversionGrammar) {
       {u"no placeholders", "none"},
       {u"%s and %d", "%s %d"},
       {u"%5.2f%% done", "%5.2f"},  // %% takes no argument: it is text
-      {u"%-08.3lf|%+i|%#x|% d", "%-08.3lf %+i %#x % d"},
+      {u"%-08.3lf|%+i|%#x|%'d", "%-08.3lf %+i %#x %'d"},
       {u"%*d %.*s %lld %I64u %zu %hhx", "%*d %.*s %lld %I64u %zu %hhx"},
-      {u"100% sure", "% s"},  // a space is a flag: printf reads this as %s
+      {u"100% sure", "none"},  // a percent sign before a space is text
       {u"50%", "none"},
       {u"%y %5 %.", "none"},
       {u"%%%s", "%s"},

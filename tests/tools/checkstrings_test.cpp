@@ -173,7 +173,7 @@ TEST(CheckStringsTest, SourceFindings) {
 }
 
 const std::u16string kFrench =
-    u"; French\r\nSTR_HELLO\r\nBonjour, %s !\r\nSTR_SCORE\r\n%d points (%.1f %%)\r\n"
+    u"; French\r\nSTR_HELLO\r\nBonjour, %s !\r\nSTR_SCORE\r\n%d points (%5.2f %%)\r\n"
     u"STR_QUIT\r\nQuitter\r\n$\r\n";
 
 TEST(CheckStringsTest, LanguagesAgainstTheReference) {
@@ -215,7 +215,7 @@ TEST(CheckStringsTest, LanguagesAgainstTheReference) {
        {{"strings.eng", Source(kEnglish)},
         {"strings.spa",
          Source(
-             u"STR_HELLO\n\u00A1Hola, %s!\nSTR_SCORE\n%d puntos (%.1f %%)\nSTR_QUIT\nSalir\n$\n")}},
+             u"STR_HELLO\n\u00A1Hola, %s!\nSTR_SCORE\n%d puntos (%5.2f %%)\nSTR_QUIT\nSalir\n$\n")}},
        {},
        "strings.spa:1:1: error: line ends differ from the reference: 3 identifiers differ from "
        "strings.eng's by a carriage return\n"
@@ -265,7 +265,7 @@ TEST(CheckStringsTest, TablesBesideTheirSources) {
 
   // The French text changes after the build, the English table is cut short.
   WriteFileBytes(dir.File("strings.fre"),
-                 Source(u"STR_HELLO\r\nSalut, %s !\r\nSTR_SCORE\r\n%d points (%.1f %%)\r\n"
+                 Source(u"STR_HELLO\r\nSalut, %s !\r\nSTR_SCORE\r\n%d points (%5.2f %%)\r\n"
                         u"STR_QUIT\r\nQuitter\r\n$\r\n"));
   const std::string english = ReadFileBytes(dir.File("bstrings.eng"));
   WriteFileBytes(dir.File("bstrings.eng"), english.substr(0, english.size() - 1));
@@ -418,9 +418,9 @@ TEST(CheckStringsTest, FolderEntriesThatBuildStringsSkips) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
   // Named on the command line, an entry that cannot be read is an I/O error.
-  RunResult named = RunProgram(kChecker, {"strings.eng", "strings.old"}, dir.path);
+  RunResult named = RunProgram(kChecker, {"strings.eng", "strings.lnk"}, dir.path);
   EXPECT_EQ(named.out, "0 errors, 0 warnings in 1 file\n");
-  EXPECT_EQ(named.err, "checkstrings: cannot read 'strings.old': Is a directory\n");
+  EXPECT_EQ(named.err, "checkstrings: cannot read 'strings.lnk': No such file or directory\n");
   EXPECT_EQ(named.status, 2);
 }
 
@@ -715,7 +715,7 @@ TEST(CheckStringsTest, SarifValidatesWithTheMultitool) {
   RunResult read = RunPython(results, dir, "out.sarif");
   EXPECT_EQ(read.err, "");
   EXPECT_EQ(read.out,
-            "checkstrings 0.2.0 36 utf16CodeUnits\n"
+            "checkstrings 0.2.0 40 utf16CodeUnits\n"
             "note after-end-line strings.eng 9 1 []\n"
             "error table-invalid bstrings.eng None None []\n"
             "error placeholders strings.fre 2 1 [('strings.eng', 3, 'reference value here')]\n"
