@@ -353,8 +353,8 @@ std::vector<ValueFinding> CheckPlaceholderForms(std::u16string_view value, bool 
   }
   if (bare == 0)
     return found;
-  std::string message = CountOf(bare, "percent sign", "percent signs") +
-                        (id.empty() ? "" : " in '" + id + "'") +
+  std::string message = (bare == 1 ? "a percent sign" : std::to_string(bare) + " percent signs") +
+                        (id.empty() ? "" : " in '" + id + "'") + (bare == 1 ? " is" : " are") +
                         " not written %% in a string with placeholders: formatters ";
   message += first.empty() ? "take '%' for the start of a placeholder"
                            : "read '" + first + "' as a placeholder";

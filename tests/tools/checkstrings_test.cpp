@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "required_tool.h"
 #include "table/entry.h"
 #include "table_bytes.h"
 #include "test_util.h"
@@ -606,18 +607,6 @@ TEST(CheckStringsTest, SameOkAndMaxRatio) {
     EXPECT_EQ(run.status, 2);
   }
 }
-
-// Skips the test when a tool it needs is not installed; under
-// BUILDSTRINGS_REQUIRE_ALL=1, as in CI, fails it instead.
-#define SKIP_WITHOUT(installed, tool)                                 \
-  do {                                                                \
-    if (!(installed)) {                                               \
-      const char* required = std::getenv("BUILDSTRINGS_REQUIRE_ALL"); \
-      if (required && std::string(required) == "1")                   \
-        FAIL() << tool << " is not installed";                        \
-      GTEST_SKIP() << tool << " is not installed";                    \
-    }                                                                 \
-  } while (false)
 
 // A folder with findings of every shape: at a place with a related note, at
 // the end line, for a whole file, and a note of its own.
