@@ -181,8 +181,11 @@ struct Checker {
   }
 
   void Length(double maxRatio) {
-    size_t longest = static_cast<size_t>(
-        maxRatio * static_cast<double>(std::max(reference.size(), kShortestReference)));
+    // The ratio times the reference's length, rounded down; a ratio such as
+    // 2.3 is a little less as a double, and 2.3 times 100 must still be 230.
+    const double limit =
+        maxRatio * static_cast<double>(std::max(reference.size(), kShortestReference));
+    const size_t longest = static_cast<size_t>(limit + limit * 1e-9);
     if (translation.size() > longest)
       found.push_back(QualityFinding{
           rules::kLength, "translation of " + std::to_string(translation.size()) +

@@ -38,13 +38,13 @@ const std::vector<Rule> kRules = {
     {rules::kIdLineEnds, Severity::kError, true,
      "identifiers differ from the reference's by the CR of a CR LF line end"},
     {rules::kPlaceholders, Severity::kError, true,
-     "printf placeholders differ from the reference's in the arguments they take: number, type "
-     "or size (%ld is not %d); numbered ones (%2$s) are compared by argument number"},
+     "printf placeholders differ from the reference's in the arguments they take (number, type, "
+     "size: %ld is not %d); a numbered one (%2$s) counts by its number"},
     {rules::kPlaceholderMix, Severity::kError, true,
      "numbered (%1$s) and plain (%s) placeholders in one string, which formatters refuse"},
     {rules::kPercentSign, Severity::kError, true,
-     "a percent sign not written %% where the reference has placeholders or %%; elsewhere a % "
-     "right after a digit or before a space (50%, 50 %) is text, not a placeholder"},
+     "a percent sign not written %% in a string with placeholders or %% (the reference's "
+     "decides); elsewhere a % after a digit or before a space (50%, 50 %) is text"},
     {rules::kPlaceholderWidth, Severity::kWarning, true,
      "the width or precision of a placeholder differs from the reference's (%12s, %.2f)"},
     {rules::kBracePlaceholders, Severity::kError, true,

@@ -76,6 +76,19 @@ TEST(CheckStringsTest, SourceFindings) {
        "strings.eng:1:1: warning: no end line ('$'): the list ends with the text\n"
        "1 error, 1 warning in 1 file\n",
        1},
+      {"a file of one byte",
+       {{"strings.eng", "\xFF"}},
+       {},
+       "strings.eng:1:1: error: file of 1 byte has no byte-order mark\n"
+       "strings.eng:1:1: warning: no end line ('$'): the list ends with the text\n"
+       "1 error, 1 warning in 1 file\n",
+       1},
+      {"a file that is just the byte-order mark",
+       {{"strings.eng", "\xFF\xFE"}},
+       {},
+       "strings.eng:1:1: warning: no end line ('$'): the list ends with the text\n"
+       "0 errors, 1 warning in 1 file\n",
+       0},
       {"an odd byte count",
        {{"strings.eng", Source(u"STR_A\nA\n$\n") + "\x01"}},
        {},
@@ -237,6 +250,26 @@ TEST(CheckStringsTest, LanguagesAgainstTheReference) {
        "compared (--reference LANG chooses another)\n"
        "0 errors, 0 warnings in 2 files\n",
        0},
+      {"the reference's own placeholders, which no formatter takes",
+       {{"strings.eng", Source(u"STR_A\r\n%1$s and %s\r\nSTR_B\r\nGain %d (50% extra)\r\n$\r\n")},
+        {"strings.fre",
+         Source(u"STR_A\r\n%s et %s\r\nSTR_B\r\nGagnez %d (50 %% de plus)\r\n$\r\n")}},
+       {},
+       "strings.eng:2:1: error: placeholders mix numbered and plain conversions: %1$s %s; "
+       "formatters refuse a string with both\n"
+       "strings.eng:4:1: error: a percent sign is not written %% in a string with placeholders: "
+       "formatters read '% e' as a placeholder\n"
+       "2 errors, 0 warnings in 2 files\n",
+       1},
+      {"a language without a reference is checked on its own",
+       {{"strings.fre", Source(u"STR_A\r\n%s et %1$s\r\nSTR_B\r\n50 % de plus\r\n$\r\n")}},
+       {},
+       "strings.fre:2:1: error: placeholders mix numbered and plain conversions: %s %1$s; "
+       "formatters refuse a string with both\n"
+       "strings.fre: note: no reference strings.eng among the files, so the languages are not "
+       "compared (--reference LANG chooses another)\n"
+       "1 error, 0 warnings in 1 file\n",
+       1},
       {"the reference beside a file that is given alone",
        {{"strings.eng", Source(kEnglish)},
         {"strings.fre", Source(u"STR_HELLO\r\nBonjour %d !\r\n$\r\n")}},
@@ -425,6 +458,55 @@ TEST(CheckStringsTest, FolderEntriesThatBuildStringsSkips) {
   EXPECT_EQ(named.status, 2);
 }
 
+TEST(CheckStringsTest, AFolderIsCheckedAsIfRunInIt) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.File("lang").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.File("empty").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("lang/strings.eng"), Source(kEnglish));
+  WriteFileBytes(dir.File("lang/strings.fre"), Source(kFrench));
+  ASSERT_EQ(RunProgram(kBuilder, {}, dir.File("lang")).status, 0);
+  WriteFileBytes(dir.File("lang/strings.fre"),
+                 Source(u"STR_HELLO\r\nBonjour, %d !\r\nSTR_SCORE\r\n%d points (%5.2f %%)\r\n"
+                        u"STR_QUIT\r\nQuitter\r\n$\r\n"));
+  ASSERT_EQ(mkdir(dir.File("lang/strings.old").c_str(), 0755), 0);
+  const std::string findings =
+      "lang/strings.fre:2:1: error: placeholders differ from the reference: %d here, %s in "
+      "lang/strings.eng\n"
+      "lang/strings.eng:3:1: note: reference value here\n"
+      "lang/bstrings.fre: warning: stale table: the value of 'HELLO' differs from "
+      "lang/strings.fre's (run buildstrings)\n"
+      "lang/strings.old: warning: a folder, not a file; buildstrings skips it too\n"
+      "1 error, 2 warnings in 4 files\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"lang"}, findings},
+      {{"lang/"}, findings},
+      {{"lang", "lang/strings.fre", "lang/bstrings.eng"}, findings},  // each file once
+      {{"--disable", "placeholders", "lang"},
+       "lang/bstrings.fre: warning: stale table: the value of 'HELLO' differs from "
+       "lang/strings.fre's (run buildstrings)\n"
+       "lang/strings.old: warning: a folder, not a file; buildstrings skips it too\n"
+       "0 errors, 2 warnings in 4 files\n"},
+  };
+  for (const auto& c : cases) {
+    RunResult run = RunProgram(kChecker, c.args, dir.path);
+    EXPECT_EQ(run.out, c.out) << c.args.back();
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, c.out == findings ? 1 : 0);
+  }
+  // "." is the current folder, as without FILE.
+  RunResult here = RunProgram(kChecker, {"."}, dir.File("lang"));
+  EXPECT_EQ(here.out, RunProgram(kChecker, {}, dir.File("lang")).out);
+  EXPECT_EQ(here.out.compare(0, 40, "strings.fre:2:1: error: placeholders dif"), 0);
+  // A folder without source files is an I/O error, as the current one is.
+  RunResult empty = RunProgram(kChecker, {"empty"}, dir.path);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err, "checkstrings: no strings.* files in the folder 'empty'\n");
+  EXPECT_EQ(empty.status, 2);
+}
+
 TEST(CheckStringsTest, EachFileOnceAndOnlyWhatWasAsked) {
   ScratchDir dir;
   WriteFileBytes(dir.File("strings.eng"), Source(kEnglish));
@@ -536,6 +618,11 @@ TEST(CheckStringsTest, ChecksCanBeListedAndSwitched) {
   EXPECT_NE(list.out.find("\nplaceholders          error         printf placeholders differ"),
             std::string::npos);
   EXPECT_NE(list.out.find("\ntable-missing         error, off    a source without its table"),
+            std::string::npos);
+  // The percent-sign rule, written down where the checks are listed.
+  EXPECT_NE(list.out.find("\npercent-sign          error         a percent sign not written %% in "
+                          "a string with placeholders or %% (the reference's decides); elsewhere "
+                          "a % after a digit or before a space (50%, 50 %) is text\n"),
             std::string::npos);
 
   WriteFileBytes(dir.File("strings.eng"), Source(u"STR_A\nA\\t\nSTR_a\na\n$\n"));
