@@ -842,11 +842,106 @@ TEST(CheckStringsTest, FindsWhatPofilterFindsOnThePlantedFaults) {
     ++rows;
     EXPECT_NE(readme.find(row), std::string::npos) << "not in the README:" << row;
   }
-  EXPECT_EQ(rows, 10u);  // the header and the nine checks
+  EXPECT_EQ(rows, 14u);  // the header and the thirteen checks
   EXPECT_NE(run.out.find("\ncheckstrings finds every planted fault, so every one that pofilter "
                          "finds, and nothing else.\n"),
             std::string::npos)
       << run.out;
+}
+
+TEST(CheckStringsTest, TheComparisonRunsAsTheReadmeShowsIt) {
+  SKIP_WITHOUT(PathExists("/usr/bin/pofilter"), "pofilter (Debian: translate-toolkit)");
+  // A tree laid out as the project's: the script in check/, the build in build/.
+  ScratchDir tree;
+  ASSERT_EQ(mkdir(tree.File("check").c_str(), 0755), 0);
+  WriteFileBytes(tree.File("check/compare_pofilter.py"), ReadFileBytes(kCompareScript));
+  ASSERT_EQ(chmod(tree.File("check/compare_pofilter.py").c_str(), 0755), 0);
+  const std::vector<std::string> args = {kFixtures + "/planted"};
+  RunResult unbuilt = RunProgram(tree.File("check/compare_pofilter.py"), args, tree.path);
+  EXPECT_EQ(unbuilt.out, "");
+  EXPECT_EQ(unbuilt.err, "compare_pofilter.py: no checkstrings program at " +
+                             tree.File("build/checkstrings") +
+                             " (build it first, or name one with --checkstrings PATH)\n");
+  EXPECT_EQ(unbuilt.status, 2);
+
+  ASSERT_EQ(mkdir(tree.File("build").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(kChecker.c_str(), tree.File("build/checkstrings").c_str()), 0);
+  RunResult built = RunProgram(tree.File("check/compare_pofilter.py"), args, tree.path);
+  EXPECT_EQ(built.err, "");
+  EXPECT_EQ(built.status, 0);
+  EXPECT_EQ(built.out,
+            RunProgram(kCompareScript, {"--checkstrings", kChecker, args[0]}, tree.path).out);
+
+  RunOptions noPofilter;
+  noPofilter.env = {"PATH=" + tree.File("build")};
+  RunResult missing =
+      RunProgram(tree.File("check/compare_pofilter.py"), args, tree.path, noPofilter);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "compare_pofilter.py: pofilter is not installed (Debian: translate-toolkit)\n");
+  EXPECT_EQ(missing.status, 2);
+
+  RunResult usage = RunProgram(tree.File("check/compare_pofilter.py"), {}, tree.path);
+  EXPECT_EQ(usage.err, "usage: check/compare_pofilter.py [--checkstrings PATH] FOLDER\n");
+  EXPECT_EQ(usage.status, 2);
+}
+
+// The job of the README's "In CI" block after its build line, one line of shell each.
+std::string ReadmeCiJob() {
+  const std::string readme = ReadFileBytes(kReadme);
+  const std::string build =
+      "    cmake -S . -B build && cmake --build build -j --target buildstrings checkstrings\n";
+  const size_t start = readme.find(build, readme.find("### In CI"));
+  if (start == std::string::npos)
+    return "";
+  std::string job;
+  for (size_t at = start + build.size(); readme.compare(at, 4, "    ") == 0;) {
+    const size_t end = readme.find('\n', at);
+    job += readme.substr(at + 4, end + 1 - at - 4);
+    at = end + 1;
+  }
+  return job;
+}
+
+TEST(CheckStringsTest, TheReadmesCiJobRunsAsWritten) {
+  const std::string job = ReadmeCiJob();
+  ASSERT_NE(job, "");
+  // A clone's samples, and the two programs where the build line puts them.
+  ScratchDir clone;
+  ASSERT_EQ(mkdir(clone.File("examples").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(clone.File("build").c_str(), 0755), 0);
+  for (const char* language : {"eng", "fre", "ger", "ita", "spa"}) {
+    const std::string name = "strings."s + language;
+    WriteFileBytes(clone.File("examples/" + name), ReadFileBytes(kExamples + "/" + name));
+  }
+  ASSERT_EQ(symlink(kBuilder.c_str(), clone.File("build/buildstrings").c_str()), 0);
+  ASSERT_EQ(symlink(kChecker.c_str(), clone.File("build/checkstrings").c_str()), 0);
+
+  RunResult clean = RunProgram("/bin/sh", {"-c", job}, clone.path);
+  EXPECT_EQ(clean.out,
+            "examples/strings.eng:34:1: note: 1 identifier line after the end line is not read\n"
+            "0 errors, 0 warnings in 10 files\n");
+  EXPECT_EQ(clean.err, "");
+  EXPECT_EQ(clean.status, 0);
+  // Nothing but the tables beside the sources and the log in build/.
+  EXPECT_EQ(ListDir(clone.File("examples")),
+            (std::vector<std::string>{"bstrings.eng", "bstrings.fre", "bstrings.ger",
+                                      "bstrings.ita", "bstrings.spa", "strings.eng", "strings.fre",
+                                      "strings.ger", "strings.ita", "strings.spa"}));
+  EXPECT_EQ(ListDir(clone.File("build")),
+            (std::vector<std::string>{"buildstrings", "checkstrings", "checkstrings.sarif"}));
+  const std::string sarif = ReadFileBytes(clone.File("build/checkstrings.sarif"));
+  EXPECT_NE(sarif.find("\"version\": \"2.1.0\""), std::string::npos) << sarif.substr(0, 200);
+
+  // A fault fails the job, after both reports.
+  WriteFileBytes(clone.File("examples/strings.fre"),
+                 Source(u"STR_MENU_START\r\nNouvelle partie %s\r\n$\r\n"));
+  RunResult failing = RunProgram("/bin/sh", {"-c", job}, clone.path);
+  EXPECT_EQ(failing.status, 1);
+  EXPECT_NE(failing.out.find("examples/strings.fre:2:1: error: placeholders differ"),
+            std::string::npos)
+      << failing.out;
+  EXPECT_NE(ReadFileBytes(clone.File("build/checkstrings.sarif")).find("\"placeholders\""),
+            std::string::npos);
 }
 
 // Entries that the dump must write with care, as a source file.
