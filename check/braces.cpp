@@ -4,18 +4,12 @@
 
 #include <algorithm>
 
+#include "check/text_units.h"
+
 namespace {
 
-bool IsAsciiLetter(char16_t unit) {
-  return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
-}
-
-bool IsDigit(char16_t unit) {
-  return unit >= u'0' && unit <= u'9';
-}
-
 bool IsNameUnit(char16_t unit) {
-  return IsAsciiLetter(unit) || IsDigit(unit) || unit == u'_' || unit == u'.';
+  return IsAsciiLetterUnit(unit) || IsDigitUnit(unit) || unit == u'_' || unit == u'.';
 }
 
 // The brace form that starts with the '{' at `start`, if one does.
@@ -25,10 +19,10 @@ bool ReadBraceForm(std::u16string_view value, size_t start, BraceForm& form) {
   if (form.closing)
     ++at;
   const size_t nameStart = at;
-  if (at < value.size() && IsDigit(value[at])) {
-    while (at < value.size() && IsDigit(value[at]))
+  if (at < value.size() && IsDigitUnit(value[at])) {
+    while (at < value.size() && IsDigitUnit(value[at]))
       ++at;
-  } else if (at < value.size() && (IsAsciiLetter(value[at]) || value[at] == u'_')) {
+  } else if (at < value.size() && (IsAsciiLetterUnit(value[at]) || value[at] == u'_')) {
     while (at < value.size() && IsNameUnit(value[at]))
       ++at;
   } else {

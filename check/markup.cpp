@@ -11,12 +11,8 @@
 
 namespace {
 
-bool IsAsciiLetter(char16_t unit) {
-  return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
-}
-
 bool IsNameUnit(char16_t unit) {
-  return IsAsciiLetter(unit) || (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u'-' ||
+  return IsAsciiLetterUnit(unit) || IsDigitUnit(unit) || unit == u'_' || unit == u'-' ||
          unit == u':' || unit == u'.';
 }
 
@@ -62,7 +58,7 @@ bool ReadTag(std::u16string_view value, size_t start, MarkupTag& tag) {
   const bool closing = at < value.size() && value[at] == u'/';
   if (closing)
     ++at;
-  if (at >= value.size() || !IsAsciiLetter(value[at]))
+  if (at >= value.size() || !IsAsciiLetterUnit(value[at]))
     return false;
   size_t nameEnd = ReadName(value, at);
   const std::u16string_view name = value.substr(at, nameEnd - at);
@@ -81,7 +77,7 @@ bool ReadTag(std::u16string_view value, size_t start, MarkupTag& tag) {
       ++at;
       break;
     }
-    if (closing || at == before || !IsAsciiLetter(value[at]))
+    if (closing || at == before || !IsAsciiLetterUnit(value[at]))
       return false;
     size_t attributeEnd = ReadName(value, at);
     std::u16string_view attribute = value.substr(at, attributeEnd - at);

@@ -17,16 +17,12 @@ bool IsOneOf(char16_t unit, const char* set) {
   return unit != 0 && unit < 0x80 && std::strchr(set, static_cast<char>(unit)) != nullptr;
 }
 
-bool IsDigit(char16_t unit) {
-  return unit >= u'0' && unit <= u'9';
-}
-
 // An argument number "n$" at `at`, moved past it; 0, with `at` as it was,
 // when there is none.
 size_t ReadArgumentNumber(std::u16string_view value, size_t& at) {
   const size_t start = at;
   size_t number = 0;
-  while (at < value.size() && IsDigit(value[at])) {
+  while (at < value.size() && IsDigitUnit(value[at])) {
     number = number < 100000 ? number * 10 + (value[at] - u'0') : number;
     ++at;
   }
@@ -47,7 +43,7 @@ void ReadCount(std::u16string_view value, size_t& at, std::string& count) {
       count += std::to_string(number) + "$";
     return;
   }
-  for (; at < value.size() && IsDigit(value[at]); ++at)
+  for (; at < value.size() && IsDigitUnit(value[at]); ++at)
     count += static_cast<char>(value[at]);
 }
 
@@ -151,7 +147,7 @@ std::vector<PercentSign> ReadPercentSigns(std::u16string_view value) {
     const bool reads = ReadConversion(value, at, sign.read, next);
     if (!reads)
       sign.read = Placeholder();
-    const bool text = (at > 0 && IsDigit(value[at - 1])) ||
+    const bool text = (at > 0 && IsDigitUnit(value[at - 1])) ||
                       (at + 1 < value.size() && value[at + 1] == u' ');
     if (text)
       sign.kind = PercentKind::kText;

@@ -17,6 +17,10 @@ inline bool IsDigitUnit(char16_t unit) {
   return unit >= u'0' && unit <= u'9';
 }
 
+inline bool IsAsciiLetterUnit(char16_t unit) {
+  return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
+}
+
 // Letters of the Latin, Greek and Cyrillic scripts and of the scripts above
 // the general punctuation block, roughly: enough to count words.
 inline bool IsLetterUnit(char16_t unit) {
