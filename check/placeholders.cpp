@@ -159,6 +159,21 @@ std::vector<PercentSign> ReadPercentSigns(std::u16string_view value) {
   return signs;
 }
 
+std::vector<Placeholder> ConversionsOf(const std::vector<PercentSign>& signs) {
+  std::vector<Placeholder> placeholders;
+  for (const PercentSign& sign : signs)
+    if (sign.kind == PercentKind::kConversion)
+      placeholders.push_back(sign.read);
+  return placeholders;
+}
+
+bool IsFormatString(const std::vector<PercentSign>& signs) {
+  for (const PercentSign& sign : signs)
+    if (sign.kind == PercentKind::kConversion || sign.kind == PercentKind::kLiteral)
+      return true;
+  return false;
+}
+
 enum class Numbering { kNone, kPlain, kNumbered, kMixed };
 
 // The arguments that a list of conversions takes, by argument number.
@@ -298,40 +313,12 @@ void CompareArguments(const std::vector<Placeholder>& mine, const std::vector<Pl
                                ShowPlaceholders(here), ShowPlaceholders(there), referenceName));
 }
 
-}  // namespace
-
-std::vector<Placeholder> FindPlaceholders(std::u16string_view value) {
-  std::vector<Placeholder> placeholders;
-  for (PercentSign& sign : ReadPercentSigns(value))
-    if (sign.kind == PercentKind::kConversion)
-      placeholders.push_back(std::move(sign.read));
-  return placeholders;
-}
-
-bool SamePlaceholders(const std::vector<Placeholder>& a, const std::vector<Placeholder>& b) {
-  const Arguments mine = ArgumentsOf(a);
-  const Arguments theirs = ArgumentsOf(b);
-  return mine.numbering != Numbering::kMixed && theirs.numbering != Numbering::kMixed &&
-         mine.types == theirs.types;
-}
-
-std::string ShowPlaceholders(const std::vector<Placeholder>& placeholders) {
-  return ShowSpaced(placeholders,
-                    [](const Placeholder& placeholder) -> const std::string& { return placeholder.text; });
-}
-
-bool IsFormatString(std::u16string_view value) {
-  for (const PercentSign& sign : ReadPercentSigns(value))
-    if (sign.kind == PercentKind::kConversion || sign.kind == PercentKind::kLiteral)
-      return true;
-  return false;
-}
-
-std::vector<ValueFinding> CheckPlaceholderForms(std::u16string_view value, bool formatString,
-                                                const std::string& id) {
+// The findings of one value's own forms, of its percent signs `signs` and
+// its conversions `placeholders`.
+std::vector<ValueFinding> CheckForms(const std::vector<PercentSign>& signs,
+                                     const std::vector<Placeholder>& placeholders,
+                                     bool formatString, const std::string& id) {
   std::vector<ValueFinding> found;
-  const std::vector<PercentSign> signs = ReadPercentSigns(value);
-  const std::vector<Placeholder> placeholders = FindPlaceholders(value);
   if (ArgumentsOf(placeholders).numbering == Numbering::kMixed)
     found.push_back({rules::kPlaceholderMix,
                      "placeholders" + Of(id) + " mix numbered and plain conversions: " +
@@ -358,14 +345,43 @@ std::vector<ValueFinding> CheckPlaceholderForms(std::u16string_view value, bool 
   return found;
 }
 
+}  // namespace
+
+std::vector<Placeholder> FindPlaceholders(std::u16string_view value) {
+  return ConversionsOf(ReadPercentSigns(value));
+}
+
+bool SamePlaceholders(const std::vector<Placeholder>& a, const std::vector<Placeholder>& b) {
+  const Arguments mine = ArgumentsOf(a);
+  const Arguments theirs = ArgumentsOf(b);
+  return mine.numbering != Numbering::kMixed && theirs.numbering != Numbering::kMixed &&
+         mine.types == theirs.types;
+}
+
+std::string ShowPlaceholders(const std::vector<Placeholder>& placeholders) {
+  return ShowSpaced(placeholders,
+                    [](const Placeholder& placeholder) -> const std::string& { return placeholder.text; });
+}
+
+bool IsFormatString(std::u16string_view value) {
+  return IsFormatString(ReadPercentSigns(value));
+}
+
+std::vector<ValueFinding> CheckPlaceholderForms(std::u16string_view value, bool formatString,
+                                                const std::string& id) {
+  const std::vector<PercentSign> signs = ReadPercentSigns(value);
+  return CheckForms(signs, ConversionsOf(signs), formatString, id);
+}
+
 std::vector<ValueFinding> ComparePlaceholders(std::u16string_view reference,
                                               std::u16string_view translation,
                                               const std::string& referenceName,
                                               const std::string& id) {
-  std::vector<ValueFinding> found =
-      CheckPlaceholderForms(translation, IsFormatString(reference), id);
-  CompareArguments(FindPlaceholders(translation), FindPlaceholders(reference), referenceName, id,
-                   found);
+  const std::vector<PercentSign> mine = ReadPercentSigns(translation);
+  const std::vector<PercentSign> theirs = ReadPercentSigns(reference);
+  const std::vector<Placeholder> myConversions = ConversionsOf(mine);
+  std::vector<ValueFinding> found = CheckForms(mine, myConversions, IsFormatString(theirs), id);
+  CompareArguments(myConversions, ConversionsOf(theirs), referenceName, id, found);
   CompareBraces(reference, translation, referenceName, id, found);
   return found;
 }
