@@ -135,11 +135,13 @@ struct Run {
     result.ioErrors.push_back("cannot read '" + name + "': " + reason);
   }
 
-  bool AlreadyChecked(const std::string& name) const {
-    for (const CheckedFile& file : files)
-      if (!file.fromInput && SameFile(file.name, name))
-        return true;
-    return false;
+  // The checked file that is `name`, among the first `among` files (all by
+  // default), or nullptr.
+  CheckedFile* Checked(const std::string& name, size_t among = std::string::npos) {
+    for (size_t i = 0; i < files.size() && i < among; ++i)
+      if (!files[i].fromInput && SameFile(files[i].name, name))
+        return &files[i];
+    return nullptr;
   }
 
   // A FILE of the command line: a source or a table, told apart by content,
@@ -152,7 +154,7 @@ struct Run {
       return;
     }
     const std::string name = ShownInputName(operand);
-    if (!fromInput && AlreadyChecked(name))
+    if (!fromInput && Checked(name))
       return;
     options.progress("checking " + name);
     std::string bytes;
@@ -189,9 +191,15 @@ struct Run {
     std::string prefix;
     if (!current)
       prefix = IsSeparator(folder.back()) ? folder : folder + "/";
-    for (const std::string& name : names)
-      if (!AlreadyChecked(prefix + name))
+    // Each name of the listing, as buildstrings reads them; a file named
+    // before the folder is not read again, but its table is checked too.
+    const size_t before = files.size();
+    for (const std::string& name : names) {
+      if (CheckedFile* named = Checked(prefix + name, before))
+        named->listed = true;
+      else
         AddListed(prefix + name);
+    }
   }
 
   // A name of a folder's listing: buildstrings reads it as a source, or

@@ -484,6 +484,7 @@ TEST(CheckStringsTest, AFolderIsCheckedAsIfRunInIt) {
       {{"lang"}, findings},
       {{"lang/"}, findings},
       {{"lang", "lang/strings.fre", "lang/bstrings.eng"}, findings},  // each file once
+      {{"lang/strings.eng", "lang"}, findings},
       {{"--disable", "placeholders", "lang"},
        "lang/bstrings.fre: warning: stale table: the value of 'HELLO' differs from "
        "lang/strings.fre's (run buildstrings)\n"
