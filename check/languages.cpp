@@ -30,7 +30,8 @@ void CheckValue(const CheckedSource& reference, size_t theirs, const CheckedSour
       CheckTranslation(reference.entries.Value(theirs), other.entries.Value(mine), reference.name,
                        sameOk, options.quality);
   for (const QualityFinding& finding : found) {
-    out.push_back(MakeFinding(finding.rule, other.name, ValueLine(other, mine), 1, finding.message));
+    out.push_back(
+        MakeFinding(finding.rule, other.name, ValueLine(other, mine), 1, finding.message));
     out.push_back(
         RelatedNote(reference.name, ValueLine(reference, theirs), 1, "reference value here"));
   }
@@ -102,6 +103,7 @@ void CheckValuesAlone(const CheckedSource& source, DiagnosticList& out) {
       continue;
     const std::u16string_view value = WithoutCarriageReturn(source.entries.Value(i));
     for (const ValueFinding& finding : CheckPlaceholderForms(value, IsFormatString(value)))
-      out.push_back(MakeFinding(finding.rule, source.name, ValueLine(source, i), 1, finding.message));
+      out.push_back(
+          MakeFinding(finding.rule, source.name, ValueLine(source, i), 1, finding.message));
   }
 }

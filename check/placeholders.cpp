@@ -359,8 +359,9 @@ bool SamePlaceholders(const std::vector<Placeholder>& a, const std::vector<Place
 }
 
 std::string ShowPlaceholders(const std::vector<Placeholder>& placeholders) {
-  return ShowSpaced(placeholders,
-                    [](const Placeholder& placeholder) -> const std::string& { return placeholder.text; });
+  return ShowSpaced(placeholders, [](const Placeholder& placeholder) -> const std::string& {
+    return placeholder.text;
+  });
 }
 
 bool IsFormatString(std::u16string_view value) {
@@ -388,7 +389,8 @@ std::vector<ValueFinding> ComparePlaceholders(std::u16string_view reference,
 
 std::string PlaceholderError(std::u16string_view reference, std::u16string_view translation,
                              const std::string& referenceName, const std::string& id) {
-  for (const ValueFinding& finding : ComparePlaceholders(reference, translation, referenceName, id)) {
+  for (const ValueFinding& finding :
+       ComparePlaceholders(reference, translation, referenceName, id)) {
     const Rule* rule = FindRule(finding.rule);
     if (rule && rule->severity == Severity::kError)
       return finding.message;

@@ -15,7 +15,7 @@ struct Placeholder {
   std::string text;       // as it stands in the value, "%2$-5.2f"
   size_t at = 0;          // its first unit in the value
   size_t position = 0;    // n of a numbered conversion %n$...; 0 for a plain one
-  std::string type;       // the argument it takes: length modifier and class, "d", "ld", "u", "f", "s"
+  std::string type;       // the argument it takes, size and class: "d", "ld", "u", "f", "s"
   std::string width;      // "", digits, "*" or "*m$" (a star takes an argument of its own)
   std::string precision;  // "", ".", "." and digits, ".*" or ".*m$"
 };

@@ -187,7 +187,7 @@ TEST(BraceRuleTest, StylesAreTheNamesAClosingBraceCloses) {
     std::u16string reference;
     std::u16string translation;
     bool active;
-    std::string styles;  // "+" for a style brace, "-" for a placeholder, per form of the translation
+    std::string styles;  // per brace of the translation: "+" a style brace, "-" a placeholder
   } cases[] = {
       {u"{0} of {1}", u"{1} von {0}", true, "--"},
       {u"{color:red}Hot{/color}", u"{color:red}Chaud", true, "+"},  // the reference closes it

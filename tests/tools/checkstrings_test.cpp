@@ -229,7 +229,8 @@ TEST(CheckStringsTest, LanguagesAgainstTheReference) {
        {{"strings.eng", Source(kEnglish)},
         {"strings.spa",
          Source(
-             u"STR_HELLO\n\u00A1Hola, %s!\nSTR_SCORE\n%d puntos (%5.2f %%)\nSTR_QUIT\nSalir\n$\n")}},
+             u"STR_HELLO\n\u00A1Hola, %s!\nSTR_SCORE\n%d puntos (%5.2f %%)\nSTR_QUIT\nSalir\n"
+             u"$\n")}},
        {},
        "strings.spa:1:1: error: line ends differ from the reference: 3 identifiers differ from "
        "strings.eng's by a carriage return\n"
@@ -878,7 +879,8 @@ TEST(CheckStringsTest, TheComparisonRunsAsTheReadmeShowsIt) {
   RunResult missing =
       RunProgram(tree.File("check/compare_pofilter.py"), args, tree.path, noPofilter);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "compare_pofilter.py: pofilter is not installed (Debian: translate-toolkit)\n");
+  EXPECT_EQ(missing.err,
+            "compare_pofilter.py: pofilter is not installed (Debian: translate-toolkit)\n");
   EXPECT_EQ(missing.status, 2);
 
   RunResult usage = RunProgram(tree.File("check/compare_pofilter.py"), {}, tree.path);
