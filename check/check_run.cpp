@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -13,9 +15,11 @@
 #include "check/rules.h"
 #include "check/source_check.h"
 #include "check/table_check.h"
+#include "check/translation_status.h"
 #include "source/encoding.h"
 #include "source/listing.h"
 #include "source/source_file.h"
+#include "state/translation_state.h"
 #include "table/format.h"
 
 namespace {
@@ -130,6 +134,9 @@ struct Run {
   std::vector<CheckedFile> files;
   std::deque<CheckedFile> references;  // read for the comparison only, not reported
   std::vector<std::string> checkedTables;
+  // The translation state of each folder, read once; nullptr when it cannot
+  // be used (its errors are in the result).
+  std::map<std::string, std::unique_ptr<TranslationState>> states;
 
   void CannotRead(const std::string& name, const std::string& reason) {
     result.ioErrors.push_back("cannot read '" + name + "': " + reason);
@@ -249,6 +256,34 @@ struct Run {
     return found ? found : ReadQuietly(name);
   }
 
+  const TranslationState* StateOf(const std::string& folder) {
+    auto known = states.find(folder);
+    if (known != states.end())
+      return known->second.get();
+    auto state = std::make_unique<TranslationState>();
+    if (!ReadStateFile(StateFileIn(folder), *state, result.stateErrors))
+      state.reset();
+    return (states[folder] = std::move(state)).get();
+  }
+
+  // The translations of `file` against the reference texts they were made
+  // for, when the state beside them can be read.
+  void CompareWithState(const CheckedFile& reference, CheckedFile& file, const std::string& folder) {
+    const std::string base = BaseName(file.name);
+    if (file.fromInput || !IsSourceFileName(base))
+      return;
+    const TranslationState* state = StateOf(folder);
+    if (!state)
+      return;
+    const std::string language = StateLanguage(std::string_view(base).substr(8));
+    const std::vector<UnitStatus> units =
+        StatusOfUnits(reference.source, file.source, language, *state);
+    CheckTranslationStatus(reference.source, file.source, units, file.diagnostics);
+    if (options.statistics)
+      result.statistics.push_back(
+          CountLanguage(reference.source, file.source, language, units, *state));
+  }
+
   void CompareLanguages() {
     std::vector<std::string> missing;
     for (CheckedFile& file : files) {
@@ -261,6 +296,8 @@ struct Run {
       if (compared) {
         options.progress("comparing " + file.name + " with " + wanted);
         CompareWithReference(reference->source, file.source, options.compare, file.diagnostics);
+        if (options.translationState)
+          CompareWithState(*reference, file, folder);
       } else {
         CheckValuesAlone(file.source, file.diagnostics);
       }
@@ -359,7 +396,7 @@ struct Run {
 
 CheckResult RunChecks(const CheckOptions& options) {
   CheckResult result;
-  Run run{options, result, {}, {}, {}};
+  Run run{options, result, {}, {}, {}, {}};
   if (options.files.empty())
     run.AddFolder("");
   else

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "required_tool.h"
+#include "source/utf8.h"
 #include "test_util.h"
 
 using namespace std::string_literals;
@@ -61,6 +62,33 @@ TEST(TranslationStateTest, WritesOneRecordALineInOrderWithEveryTextQuotedSafely)
       << Errors(errors);
   EXPECT_EQ(read.records, state.records);
   EXPECT_EQ(FormatState(TranslationState()), kHeader);
+}
+
+TEST(TranslationStateTest, EveryByteAndPairOfBytesReadsBackAsItWasWritten) {
+  // Every byte in identifiers and texts, and every pair of the bytes that
+  // the escapes and the field syntax care about, alone and inside text.
+  TranslationState state;
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    RecordText(state, "fre", one, one);
+    RecordText(state, "ger", "a" + one + "z", "a" + one + "z");
+  }
+  const std::string special = "\"\\ \t\r\n#x\xC3\xA9\x80";
+  for (char first : special)
+    for (char second : special) {
+      const std::string pair = std::string(1, first) + second;
+      RecordText(state, "ita", pair, pair + "\\");
+    }
+  const std::string bytes = FormatState(state);
+  size_t at = 0;
+  char32_t c;
+  while (at < bytes.size())
+    ASSERT_TRUE(DecodeUtf8(bytes, at, c)) << "not UTF-8 at byte " << at;
+  TranslationState read;
+  DiagnosticList errors;
+  ASSERT_TRUE(ParseState(bytes, "translation-state.txt", read, errors)) << Errors(errors);
+  EXPECT_EQ(read.records, state.records);
+  EXPECT_EQ(FormatState(read), bytes);
 }
 
 TEST(TranslationStateTest, ReadsWhatPeopleAndEditorsWrite) {

@@ -793,7 +793,7 @@ TEST(CheckStringsTest, SarifValidatesWithTheMultitool) {
   RunResult read = RunPython(results, dir, "out.sarif");
   EXPECT_EQ(read.err, "");
   EXPECT_EQ(read.out,
-            "checkstrings 0.2.0 40 utf16CodeUnits\n"
+            "checkstrings 0.2.0 42 utf16CodeUnits\n"
             "note after-end-line strings.eng 9 1 []\n"
             "error table-invalid bstrings.eng None None []\n"
             "error placeholders strings.fre 2 1 [('strings.eng', 3, 'reference value here')]\n"
