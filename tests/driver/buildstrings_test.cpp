@@ -247,14 +247,17 @@ TEST(ProcessSourceFileTest, TellsWhatBecameOfTheFile) {
     FileOutcome outcome;
     size_t entries;
     std::string console;
+    const char* reason;
   };
   const Case cases[] = {
-      {"strings.eng", FileOutcome::kConverted, 2, ProcessingLine("strings.eng") + kMenuEcho},
+      {"strings.eng", FileOutcome::kConverted, 2, ProcessingLine("strings.eng") + kMenuEcho, ""},
       {"strings.fre", FileOutcome::kNotWritten, 2,
        ProcessingLine("strings.fre") + "NO == 'No'\r\r\nYES == 'Yes'\r\r\n" +
-           "Could not write file 'bstrings.fre'\r\r\nDone\r\r\n\r\r\n"},
+           "Could not write file 'bstrings.fre'\r\r\nDone\r\r\n\r\r\n",
+       "Is a directory"},
       {"strings.ger", FileOutcome::kNotOpened, 0,
-       ProcessingLine("strings.ger") + "Could not open file 'strings.ger'\r\r\n"},
+       ProcessingLine("strings.ger") + "Could not open file 'strings.ger'\r\r\n",
+       "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,6 +265,7 @@ TEST(ProcessSourceFileTest, TellsWhatBecameOfTheFile) {
     const FileResult result = ProcessSourceFile(c.name);
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(result.entries, c.entries);
+    EXPECT_EQ(result.reason, c.reason);
     EXPECT_EQ(out.Text(), c.console);
   }
   EXPECT_EQ(ReadFileBytes("bstrings.eng"), MenuTable());

@@ -424,6 +424,28 @@ TEST(CheckStringsTest, FolderEntriesThatBuildStringsSkips) {
   EXPECT_EQ(named.status, 2);
 }
 
+// A table or a reference that is there but cannot be read is not taken for
+// a missing one: the read's reason is reported.
+TEST(CheckStringsTest, WhatIsThereButCannotBeReadSaysWhy) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.fre"), Source(u"STR_A\r\nA\r\n$\r\n"));
+  ASSERT_EQ(mkdir(dir.File("bstrings.fre").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.File("strings.eng").c_str(), 0755), 0);
+  RunResult listed = RunProgram(kChecker, {}, dir.path);
+  EXPECT_EQ(listed.out,
+            "strings.eng: warning: a folder, not a file; buildstrings skips it too\n"
+            "strings.fre: note: no reference strings.eng among the files, so the languages are "
+            "not compared (--reference LANG chooses another)\n"
+            "bstrings.fre: error: cannot be read: Is a directory\n"
+            "1 error, 1 warning in 1 file\n");
+  EXPECT_EQ(listed.status, 1);
+  RunResult named = RunProgram(kChecker, {"--tables", "strings.fre"}, dir.path);
+  EXPECT_EQ(named.err, "checkstrings: cannot read 'strings.eng': Is a directory\n");
+  EXPECT_EQ(named.out, "bstrings.fre: error: cannot be read: Is a directory\n"
+                       "1 error, 0 warnings in 1 file\n");
+  EXPECT_EQ(named.status, 2);
+}
+
 TEST(CheckStringsTest, EachFileOnceAndOnlyWhatWasAsked) {
   ScratchDir dir;
   WriteFileBytes(dir.File("strings.eng"), Source(kEnglish));
