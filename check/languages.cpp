@@ -5,20 +5,19 @@
 #include <unordered_map>
 
 #include "check/rules.h"
+#include "table/entry.h"
 
 namespace {
 
 // The identifier without the carriage return that a CR LF line end leaves on it.
-std::string WithoutLineEnd(std::string_view key) {
-  if (!key.empty() && key.back() == '\r')
-    key.remove_suffix(1);
-  return std::string(key);
+std::string IdentifierOf(std::string_view key) {
+  return std::string(WithoutLineEnd(key));
 }
 
 // The quality checks of one translated value, at its value line.
 void CheckValue(const CheckedSource& reference, size_t theirs, const CheckedSource& other,
                 size_t mine, const CompareOptions& options, DiagnosticList& out) {
-  const bool sameOk = options.sameOk.count(WithoutLineEnd(other.entries.Key(mine))) > 0;
+  const bool sameOk = options.sameOk.count(IdentifierOf(other.entries.Key(mine))) > 0;
   const std::vector<QualityFinding> found =
       CheckTranslation(reference.entries.Value(theirs), other.entries.Value(mine), reference.name,
                        sameOk, options.quality);
@@ -34,13 +33,13 @@ void CheckValue(const CheckedSource& reference, size_t theirs, const CheckedSour
 std::unordered_map<std::string, size_t> FirstDefinitions(const CheckedSource& source) {
   std::unordered_map<std::string, size_t> first;
   for (size_t i = 0; i < source.entries.size(); ++i)
-    first.emplace(WithoutLineEnd(source.entries.Key(i)), i);
+    first.emplace(IdentifierOf(source.entries.Key(i)), i);
   return first;
 }
 
 bool IsFirst(const std::unordered_map<std::string, size_t>& first, std::string_view key,
              size_t index) {
-  return first.at(WithoutLineEnd(key)) == index;
+  return first.at(IdentifierOf(key)) == index;
 }
 
 }  // namespace
@@ -57,7 +56,7 @@ void CompareWithReference(const CheckedSource& reference, const CheckedSource& o
     if (!IsFirst(inOther, key, i))
       continue;
     const SourcePosition& at = other.positions[i];
-    auto match = inReference.find(WithoutLineEnd(key));
+    auto match = inReference.find(IdentifierOf(key));
     if (match == inReference.end()) {
       found.push_back(MakeFinding(
           rules::kExtraId, other.name, at.line, at.column,
@@ -78,7 +77,7 @@ void CompareWithReference(const CheckedSource& reference, const CheckedSource& o
   }
   for (size_t i = 0; i < reference.entries.size(); ++i) {
     const std::string_view key = reference.entries.Key(i);
-    if (!IsFirst(inReference, key, i) || inOther.count(WithoutLineEnd(key)) > 0)
+    if (!IsFirst(inReference, key, i) || inOther.count(IdentifierOf(key)) > 0)
       continue;
     const SourcePosition& there = reference.positions[i];
     found.push_back(MakeFinding(rules::kMissingId, other.name, other.end.line, other.end.column,

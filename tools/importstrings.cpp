@@ -13,6 +13,7 @@
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
 #include "interchange/xliff_file.h"
+#include "source/encoding.h"
 #include "cli/progress.h"
 
 namespace {
@@ -76,7 +77,7 @@ std::string TakeOperands(const Arguments& arguments, Options& options) {
 
 // XLIFF starts with markup (after a byte-order mark and white space); PO never does.
 bool LooksLikeXml(const std::string& bytes) {
-  size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  size_t at = bytes.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0 ? kUtf8Mark.size() : 0;
   at = bytes.find_first_not_of(" \t\r\n", at);
   return at != std::string::npos && bytes[at] == '<';
 }
