@@ -110,7 +110,11 @@ int Run(Options& options, const Arguments& arguments) {
   if (!arguments.operands.empty())
     return UsageError(kProgram, "takes no operand, not '" + arguments.operands[0] + "'");
   std::string error;
-  if (!OpenGameWindow(kGameWindowClass, error)) {
+  std::string note;
+  const bool opened = OpenGameWindow(kGameWindowClass, error, note);
+  if (!note.empty())
+    WriteError(std::string(kProgram) + ": note: " + note + "\n");
+  if (!opened) {
     Failure(kProgram, error);
     return 1;
   }
