@@ -37,6 +37,15 @@ endif()
 # SUMMARY is the page's one-line description.
 function(install_program target summary)
   install(TARGETS ${target} RUNTIME DESTINATION ${PROGRAM_DESTINATION})
+  # The compilers' version notes (.comment) are no part of a program.
+  if(NOT WIN32 AND CMAKE_OBJCOPY)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PROGRAM_DESTINATION}/${target}\"
+                    RESULT_VARIABLE failed)
+                  if(failed)
+                    message(FATAL_ERROR \"objcopy could not remove .comment from ${target}\")
+                  endif()")
+  endif()
   if(NOT MAN_PAGES)
     return()
   endif()
@@ -86,6 +95,17 @@ if(WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION ${DOC_DESTINATION})
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${DOC_DESTINATION})
+  # Debian's documentation files: the changelog (compressed, as policy has
+  # it) and the copyright file, which says that the project states no licence.
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${changelog}
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+    COMMENT "Compressing the changelog")
+  add_custom_target(changelog ALL DEPENDS ${changelog})
+  install(FILES ${changelog} ${PROJECT_SOURCE_DIR}/packaging/copyright
+          DESTINATION ${DOC_DESTINATION})
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${DOC_DESTINATION}/examples
         FILES_MATCHING PATTERN "strings.*")
