@@ -852,6 +852,26 @@ TEST(CheckStringsTest, DumpRefusesWhatNoSourceGives) {
   }
 }
 
+// The README's second example runs on tests/check/fixtures/readme/ (a
+// changed strings.eng beside its older table, and a new strings.fre), and
+// shows what checkstrings prints there, line for line.
+TEST(CheckStringsTest, TheReadmesExampleIsWhatItPrints) {
+  ScratchDir dir;
+  for (const char* name : {"strings.eng", "strings.fre", "bstrings.eng"})
+    WriteFileBytes(dir.File(name), ReadFileBytes(kFixtures + "/readme/" + name));
+  RunResult run = RunProgram(kChecker, {}, dir.path);
+  EXPECT_EQ(run.status, 1);
+  std::string block;
+  size_t start = 0;
+  while (start < run.out.size()) {
+    const size_t end = run.out.find('\n', start);
+    block += "    " + run.out.substr(start, end - start + 1);
+    start = end + 1;
+  }
+  EXPECT_NE(ReadFileBytes(kReadme).find(block + "    $ echo $?\n    1\n"), std::string::npos)
+      << "not in the README:\n" << block;
+}
+
 TEST(CheckStringsTest, CommandLine) {
   ScratchDir dir;
   WriteFileBytes(dir.File("strings.eng"), Source(kEnglish));
