@@ -85,6 +85,47 @@ std::string Utf16BigEndian(const std::u16string& text) {
   return bytes;
 }
 
+// Names that key order holds equal (they differ only in the case of A-Z) are
+// listed by their bytes: capitals first, whatever order readdir gives, so
+// the console output of a folder with both strings.ENG and strings.eng is
+// pinned byte for byte. Each gets its own table.
+TEST(BuildStringsTest, NamesEqualButForCaseAreListedCapitalsFirst) {
+  ScratchDir dir;
+  // Made in both orders, so that a file system that lists in creation order
+  // cannot hide a listing that keeps readdir's order.
+  for (bool lowerFirst : {true, false}) {
+    SCOPED_TRACE(lowerFirst ? "strings.eng made first" : "strings.ENG made first");
+    for (const std::string& name : ListDir(dir.path))
+      ASSERT_EQ(unlink(dir.File(name).c_str()), 0);
+    const std::pair<const char*, const char16_t*> files[] = {
+        {"strings.eng", u"STR_A\nsmall\n$\n"}, {"strings.ENG", u"STR_A\nCAPITALS\n$\n"},
+        {"strings.Eng", u"STR_A\nMixed\n$\n"}};
+    if (lowerFirst) {
+      for (const auto& file : files)
+        WriteFileBytes(dir.File(file.first), SourceFileBytes(file.second));
+    } else {
+      for (size_t i = std::size(files); i-- > 0;)
+        WriteFileBytes(dir.File(files[i].first), SourceFileBytes(files[i].second));
+    }
+    RunResult run = RunProgram(kTool, {}, dir.path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "Processing 'strings.ENG'...\r\r\n"
+              "A == 'CAPITALS'\r\r\n"
+              "Done\r\r\n\r\r\n"
+              "Processing 'strings.Eng'...\r\r\n"
+              "A == 'Mixed'\r\r\n"
+              "Done\r\r\n\r\r\n"
+              "Processing 'strings.eng'...\r\r\n"
+              "A == 'small'\r\r\n"
+              "Done\r\r\n\r\r\n");
+    EXPECT_EQ(ListDir(dir.path),
+              (std::vector<std::string>{"bstrings.ENG", "bstrings.Eng", "bstrings.eng",
+                                        "strings.ENG", "strings.Eng", "strings.eng"}));
+  }
+}
+
 TEST(BuildStringsTest, ASourceInTheWrongEncodingKeepsItsTable) {
   ScratchDir dir;
   const std::string text = "; Dravex\r\nSTR_MENU_START\r\nNouvelle partie\r\n$\r\n";
