@@ -58,10 +58,6 @@ Program ImportProgram(Options& options) {
       true};
 }
 
-int Fail(const std::string& message) {
-  return ::Failure(kProgram, message);
-}
-
 // The files of the operands, or a usage error's message.
 std::string TakeOperands(const Arguments& arguments, Options& options) {
   options.files = arguments.operands;
@@ -144,7 +140,7 @@ int Import(Options& options, const Arguments& arguments) {
   progress.Step("reading " + referenceName);
   const FileStatus read = ReadWholeFile(referenceName, bytes);
   if (!read)
-    return Fail("cannot read the reference '" + referenceName + "': " + read.reason);
+    return Failure(kProgram, "cannot read the reference '" + referenceName + "': " + read.reason);
   SourceView reference;
   ViewSource(bytes, reference);
 
@@ -182,7 +178,7 @@ int Import(Options& options, const Arguments& arguments) {
     progress.Step("merging into " + targetName);
     if (!ReadTarget(targetName, original, missing, error)) {
       ReportAll(findings, options.quiet);
-      return Fail("cannot read '" + targetName + "': " + error);
+      return Failure(kProgram, "cannot read '" + targetName + "': " + error);
     }
     std::string current = original;
     bool exists = !missing;

@@ -16,13 +16,19 @@ namespace {
 
 const std::string kTool = BUILDSTRINGS_PATH;
 
+// Runs the tool without arguments in `dir`: exit status 0, nothing on
+// standard error, and exactly `console` on standard output.
+void ExpectRun(const std::string& dir, const std::string& console) {
+  RunResult run = RunProgram(kTool, {}, dir);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, console);
+}
+
 TEST(BuildStringsTest, ConvertsTheMenuTexts) {
   ScratchDir dir;
   WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kMenuSource));
-  RunResult run = RunProgram(kTool, {}, dir.path);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, ProcessingLine("strings.eng") + kMenuEcho);
+  ExpectRun(dir.path, ProcessingLine("strings.eng") + kMenuEcho);
   EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), MenuTable());
 }
 
@@ -107,10 +113,7 @@ TEST(BuildStringsTest, NamesEqualButForCaseAreListedCapitalsFirst) {
       for (size_t i = std::size(files); i-- > 0;)
         WriteFileBytes(dir.File(files[i].first), SourceFileBytes(files[i].second));
     }
-    RunResult run = RunProgram(kTool, {}, dir.path);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out,
+    ExpectRun(dir.path,
               "Processing 'strings.ENG'...\r\r\n"
               "A == 'CAPITALS'\r\r\n"
               "Done\r\r\n\r\r\n"
@@ -138,10 +141,7 @@ TEST(BuildStringsTest, ASourceInTheWrongEncodingKeepsItsTable) {
   const std::string italian = kYesNoTable;
   WriteFileBytes(dir.File("bstrings.fre"), french);
   WriteFileBytes(dir.File("bstrings.ita"), italian);
-  RunResult run = RunProgram(kTool, {}, dir.path);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
+  ExpectRun(dir.path,
             "Processing 'strings.fre'...\r\r\n"
             "Could not convert file 'strings.fre': it looks like UTF-8 text, not UTF-16LE\r\r\n"
             "Done\r\r\n\r\r\n"

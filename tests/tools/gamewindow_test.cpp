@@ -187,8 +187,10 @@ TEST(GameWindowTest, ARuntimeDirectoryTooLongForASocketStillMeets) {
   WriteFileBytes(folder.File("strings.fre"), SourceFileBytes(u"STR_YES\nOui\n$\n"));
   BackgroundProgram game;
   StartProgram(game, kGameWindow, {}, folder.path, WithRuntimeDir(deep));
-  ASSERT_TRUE(WaitForOutput(game, kGameReadyLine, 20)) << game.out << game.err;
   const std::string fallback = "/tmp/winmsg-" + std::to_string(geteuid());
+  if (!WaitForOutput(game, kGameReadyLine, 20) && game.err.find("is already open at") != std::string::npos)
+    GTEST_SKIP() << "another game has the window in " << fallback << " (a second test run?)";
+  ASSERT_NE(game.out.find(kGameReadyLine), std::string::npos) << game.out << game.err;
   const std::string note =
       "gamewindow: note: XDG_RUNTIME_DIR is too long for a socket path in it (";
   EXPECT_EQ(game.err.compare(0, note.size(), note), 0) << game.err;
