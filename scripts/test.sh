@@ -121,7 +121,7 @@ step() {
   fi
   summary="$summary$outcome  $name (${seconds} s)
 "
-  parts=$( (sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/test \1 skipped/p' "$log"
+  parts=$( (sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/test \1/p' "$log"
             sed -n 's/^skipping \(.*\)$/\1/p' "$log") | sort -u)
   if [ -n "$parts" ] && [ "$status" -ne $skipped_status ]; then
     skipped_parts=$((skipped_parts + $(printf '%s\n' "$parts" | wc -l)))
