@@ -21,7 +21,7 @@ struct CompareOptions {
 };
 
 // The identifier without the carriage return that a CR LF line end leaves on it.
-std::string WithoutLineEnd(std::string_view key);
+std::string IdentifierOf(std::string_view key);
 
 // The line of the value of entry `index`.
 size_t ValueLine(const CheckedSource& source, size_t index);

@@ -6,6 +6,7 @@
 #include "check/rules.h"
 #include "check/text_units.h"
 #include "source/utf8.h"
+#include "table/entry.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string ShowText(const std::string& text) {
 }  // namespace
 
 std::string RecordedFormOfValue(std::u16string_view value) {
-  return Utf8OfUnits(WithoutCarriageReturn(value));
+  return Utf8OfUnits(WithoutLineEnd(value));
 }
 
 std::string RecordedFormOfKey(std::string_view key) {
@@ -53,12 +54,12 @@ std::vector<UnitStatus> StatusOfUnits(const CheckedSource& reference,
     UnitStatus unit;
     unit.reference = i;
     unit.referenceText = RecordedFormOfValue(reference.entries.Value(i));
-    auto found = inLanguage.find(WithoutLineEnd(key));
+    auto found = inLanguage.find(IdentifierOf(key));
     if (found != inLanguage.end())
       unit.translation = found->second;
     unit.recorded = RecordedText(state, stateLanguage, RecordedFormOfKey(key));
     if (found == inLanguage.end() ||
-        WithoutCarriageReturn(language.entries.Value(found->second)).empty())
+        WithoutLineEnd(language.entries.Value(found->second)).empty())
       unit.status = TranslationStatus::kUntranslated;
     else if (!unit.recorded)
       unit.status = TranslationStatus::kUnrecorded;
