@@ -145,11 +145,21 @@ std::string Place(const Diagnostic& diagnostic) {
   return place;
 }
 
+// A cell of the findings table. The rows are laid out as grids, not as a
+// table's rows, so each part says its role.
+std::string Cell(const std::string& attributes, const std::string& content) {
+  return Element("td", " role=\"cell\"" + attributes, content);
+}
+
 std::string TextCell(const char* type, const ShownText& shown) {
   if (!shown.present)
-    return "<td class=\"text\"></td>";
-  return Element("td", std::string(" class=\"text\" data-text=\"") + type + "\"",
-                 shown.text.empty() ? "<span class=\"none\">(empty)</span>" : HtmlText(shown.text));
+    return Cell(" class=\"text\"", "");
+  return Cell(std::string(" class=\"text\" data-text=\"") + type + "\"",
+              shown.text.empty() ? "<span class=\"none\">(empty)</span>"
+              : shown.text.find_first_not_of(" \t") == std::string::npos
+                  ? "<span class=\"none\">(" + CountOf(shown.text.size(), "space", "spaces") +
+                        " only)</span>"
+                  : HtmlText(shown.text));
 }
 
 const char* SeverityMark(Severity severity) {
@@ -177,18 +187,18 @@ std::string FindingRow(const FindingGroup& group, const SourceIndex& index,
       message += "<li>" + HtmlText(Place(*note)) + ": " + HtmlText(note->message) + "</li>";
     message += "</ul>";
   }
-  std::string row = "<tr" + Attribute("data-severity", severity) +
+  std::string row = "<tr role=\"row\"" + Attribute("data-severity", severity) +
                     Attribute("data-rule", finding.rule) + Attribute("data-language", language) +
                     Attribute("data-file", finding.file) +
                     Attribute("data-line", std::to_string(finding.line)) +
                     Attribute("data-column", std::to_string(finding.column)) + ">";
-  row += Element("td", " class=\"tag\"", std::string("<span class=\"sev sev-") + severity + "\">" +
+  row += Cell(" class=\"tag\"", std::string("<span class=\"sev sev-") + severity + "\">" +
                                SeverityMark(finding.severity) + "</span>");
-  row += Element("td", " class=\"tag\"", HtmlText(finding.rule));
-  row += Element("td", " class=\"tag\"", HtmlText(language));
-  row += Element("td", " class=\"place\"", HtmlText(Place(finding)));
-  row += Element("td", "", message);
-  row += Element("td", " class=\"id\"", HtmlText(texts.identifier));
+  row += Cell(" class=\"tag\"", HtmlText(finding.rule));
+  row += Cell(" class=\"tag\"", HtmlText(language));
+  row += Cell(" class=\"place\"", HtmlText(Place(finding)));
+  row += Cell("", message);
+  row += Cell(" class=\"id\"", HtmlText(texts.identifier));
   row += TextCell("reference", texts.reference);
   row += TextCell("translation", texts.translation);
   return row + "</tr>\n";
@@ -400,12 +410,17 @@ std::string FindingsSection(const std::vector<FindingGroup>& groups, const Sourc
       "<noscript><p>Sorting and the filters need JavaScript; every finding is listed below.</p></noscript>\n"
       "<p id=\"shown\" aria-live=\"polite\">" +
       CountOf(groups.size(), "finding", "findings") + ".</p>\n";
-  out += "<div class=\"scroll stack\"><table class=\"findings stack\" id=\"findings\">\n<thead><tr>"
-         "<th scope=\"col\" data-key=\"severity\">Severity</th><th scope=\"col\" data-key=\"rule\">Rule</th>"
-         "<th scope=\"col\" data-key=\"language\">Language</th><th scope=\"col\" data-key=\"place\">Place</th>"
-         "<th scope=\"col\" data-key=\"message\">Message</th><th scope=\"col\" data-key=\"identifier\">Identifier</th>"
-         "<th scope=\"col\" data-key=\"reference\">Reference text</th>"
-         "<th scope=\"col\" data-key=\"translation\">Translation</th></tr></thead>\n<tbody>\n";
+  out += "<div class=\"scroll stack\"><table class=\"findings stack\" id=\"findings\" role=\"table\">\n"
+         "<thead role=\"rowgroup\"><tr role=\"row\">";
+  const char* const columns[][2] = {
+      {"severity", "Severity"},  {"rule", "Rule"},
+      {"language", "Language"},  {"place", "Place"},
+      {"message", "Message"},    {"identifier", "Identifier"},
+      {"reference", "Reference text"}, {"translation", "Translation"}};
+  for (const auto& column : columns)
+    out += std::string("<th scope=\"col\" role=\"columnheader\" data-key=\"") + column[0] + "\">" +
+           column[1] + "</th>";
+  out += "</tr></thead>\n<tbody role=\"rowgroup\">\n";
   for (const FindingGroup& group : groups)
     out += FindingRow(group, index, referenceLanguage);
   return out + "</tbody>\n</table></div>\n</section>\n";

@@ -76,14 +76,22 @@ button:focus-visible, select:focus-visible, input:focus-visible {
 .filters .search { flex: 1 1 16em; }
 .filters .search input { width: 100%; }
 #shown { margin: 4px 0 8px; color: var(--muted); }
-table.findings { width: 100%; font-size: .92rem; }
+/* Each row a grid of the same columns, rendered only when it comes into
+   view: 10,000 rows filter and sort without laying out every cell. */
+table.findings, .findings thead, .findings tbody { display: block; width: 100%; font-size: .92rem; }
+.findings tr {
+  display: grid; border-bottom: 1px solid var(--line);
+  grid-template-columns: 7.5em 10.5em 7.5em 11em minmax(12em, 2fr) 10em minmax(9em, 1.2fr) minmax(9em, 1.2fr);
+}
+.findings tbody tr { content-visibility: auto; contain-intrinsic-size: auto 5em; }
+.findings th, .findings td { border-bottom: 0; min-width: 0; }
+.findings thead tr { background: var(--panel); }
 table.findings td { overflow-wrap: anywhere; }
-table.findings td.tag { white-space: nowrap; }
+table.findings td.tag { overflow-wrap: break-word; }
 table.findings td.place, table.findings td.id {
   font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size: .85rem; overflow-wrap: break-word;
 }
-table.findings td.place { white-space: nowrap; }
-table.findings td.text { min-width: 10em; white-space: pre-wrap; }
+table.findings td.text { white-space: pre-wrap; }
 .notes { margin: 4px 0 0; padding-left: 1.1em; color: var(--muted); font-size: .85rem; }
 .sev { display: inline-block; padding: 0 6px; border-radius: 4px; font-weight: 600; white-space: nowrap; }
 .sev-error { background: #ffebe9; color: #a40e26; border: 1px solid #a40e26; }
@@ -96,7 +104,7 @@ footer { max-width: 1280px; margin: 24px auto; padding: 0 20px; color: var(--mut
   .totals li { min-width: 0; flex: 1 1 40%; }
   /* The languages and the findings as cards, each cell under its label. */
   .scroll.stack { overflow-x: visible; }
-  table.stack, .stack tbody, .stack tr, .stack td, .stack tbody th { display: block; width: auto; }
+  table.stack, .stack tbody, .stack tbody tr, .stack td, .stack tbody th { display: block; width: auto; }
   .stack thead tr { display: flex; flex-wrap: wrap; gap: 2px 12px; }
   .stack thead th { display: block; border: 0; padding: 2px 0; background: none; }
   .stack thead { display: block; margin-bottom: 6px; }
@@ -167,9 +175,8 @@ const char kReportScript[] = R"js(
       if (item.row.hidden === match) item.row.hidden = !match;
       if (match) shown++;
     }
-    shownLine.textContent = shown === items.length
-      ? "Showing all " + items.length + " findings."
-      : "Showing " + shown + " of " + items.length + " findings.";
+    shownLine.textContent =
+      "Showing " + shown + " of " + items.length + (items.length === 1 ? " finding." : " findings.");
   }
 
   function cellText(item, column) {
