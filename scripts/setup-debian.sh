@@ -5,7 +5,7 @@
 #                                    tools of exportstrings and importstrings), the fuzz
 #                                    targets and the Debian package
 #   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, the
-#                                    benchmark's tools, lintian, and the SARIF Multitool
+#                                    benchmark's tools, lintian, chromium, and the SARIF Multitool
 #                                    (npm, into .ci/node_modules) that the checkstrings
 #                                    tests validate their SARIF logs with, as CI has them
 set -e
@@ -15,6 +15,8 @@ packages="$packages libgettextpo-dev libpugixml-dev gettext libxml2-utils"
 if [ "${1:-}" = "--all" ]; then
   packages="$packages g++-mingw-w64-x86-64 wine wine64 fonts-wine"
   packages="$packages libbenchmark-dev hyperfine time"
+  # The browser that the checker's status page is tested in.
+  packages="$packages chromium"
 fi
 # The man pages, the Debian package and its proof (scripts/test-packages.sh),
 # git for scripts/release.sh; with --all also the Windows zip's proof.
