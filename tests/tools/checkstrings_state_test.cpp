@@ -119,7 +119,8 @@ TEST(CheckStringsStateTest, JsonAndSarifCarryTheRule) {
   RunResult json = RunProgram(kChecker, {"--format", "json"}, dir.path);
   EXPECT_EQ(json.status, 0);
   EXPECT_NE(json.out.find(
-                "{\"file\": \"strings.fre\", \"line\": 4, \"column\": 1, \"severity\": \"warning\", "
+                "{\"file\": \"strings.fre\", \"line\": 4, \"column\": 1, \"severity\": "
+                "\"warning\", "
                 "\"rule\": \"stale-translation\", \"message\": \"translation was made for 'Quit'; "
                 "the reference is now 'Quit to desktop'\", \"related\": [{\"file\": "
                 "\"strings.eng\", \"line\": 4, \"column\": 1, \"message\": \"reference value "
@@ -151,7 +152,8 @@ TEST(CheckStringsStateTest, JsonAndSarifCarryTheRule) {
       "for r in run['results']:\n"
       "    assert rules[r['ruleIndex']]['id'] == r['ruleId']\n"
       "    region = r['locations'][0]['physicalLocation']['region']\n"
-      "    print(r['level'], r['ruleId'], region['startLine'], len(r.get('relatedLocations', [])))\n";
+      "    related = r.get('relatedLocations', [])\n"
+      "    print(r['level'], r['ruleId'], region['startLine'], len(related))\n";
   RunResult results = RunProgram(
       "/usr/bin/env", {"python3", "-c", read, dir.File("validation.sarif"), dir.File("out.sarif")},
       dir.path);
