@@ -37,10 +37,6 @@ bool TakeCommonArgument(const std::string& argument, CommonArguments& common) {
   return true;
 }
 
-void WriteTo(FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
-
 int UsageError(const char* program, const std::string& message) {
   WriteTo(stderr, std::string(program) + ": " + message + "\nTry '" + program + " --help'.\n");
   return 2;

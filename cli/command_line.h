@@ -25,7 +25,9 @@ struct CommonArguments {
 };
 bool TakeCommonArgument(const std::string& argument, CommonArguments& common);
 
-// `text` as it is, byte for byte.
+// `text` as it is, byte for byte. On a Windows console, the text of a
+// program that runs in the UTF-8 code page goes out as the characters it
+// stands for (write_to_win32.cpp).
 void WriteTo(FILE* stream, const std::string& text);
 
 // "PROGRAM: MESSAGE" and "Try 'PROGRAM --help'." on standard error; returns 2.
