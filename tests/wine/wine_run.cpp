@@ -3,6 +3,7 @@
 #include "wine/wine_run.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,8 +57,32 @@ std::string WindowsHelper() {
   return kWindowsBuild + "/tests/wine/winhelper.exe";
 }
 
+std::string WindowsExporter() {
+  return kWindowsPrograms + "/exportstrings.exe";
+}
+
+std::string WindowsImporter() {
+  return kWindowsPrograms + "/importstrings.exe";
+}
+
 std::string WineDriveLinks() {
   return kPrefix + "/dosdevices";
+}
+
+DriveLink::DriveLink(const std::string& root) {
+  for (char letter = 'm'; letter <= 'y'; ++letter) {
+    std::string candidate = WineDriveLinks() + "/" + letter + ":";
+    if (!PathExists(candidate) && symlink(root.c_str(), candidate.c_str()) == 0) {
+      path = candidate;
+      drive = static_cast<char>(letter - 'a' + 'A');
+      return;
+    }
+  }
+}
+
+DriveLink::~DriveLink() {
+  if (!path.empty())
+    unlink(path.c_str());
 }
 
 void StartWine(BackgroundProgram& running, const std::string& exe,
