@@ -12,11 +12,11 @@ extern "C" {
 typedef void* iconv_t;
 
 /* A conversion from `fromcode` to `tocode`: UTF-8, UTF-16LE, UTF-16BE,
-   ASCII, and the Windows code pages that the usual names stand for
-   (ISO-8859-1, CP1252, KOI8-R, SHIFT_JIS, GBK, GB18030, BIG5, EUC-KR, ...);
+   ASCII, and the one- and two-byte Windows code pages that the usual names
+   stand for (ISO-8859-1, CP1252, KOI8-R, SHIFT_JIS, GBK, BIG5, EUC-KR, ...);
    "" is the process's code page. Letter case and punctuation in the names
-   do not count. (iconv_t)-1 with errno EINVAL for any other name, or a
-   suffix such as //TRANSLIT. */
+   do not count. (iconv_t)-1 with errno EINVAL for any other set (EUC-JP,
+   GB18030, ...), or a suffix such as //TRANSLIT. */
 iconv_t iconv_open(const char* tocode, const char* fromcode);
 
 /* Converts whole characters from *inbuf to *outbuf, moving both on. Returns

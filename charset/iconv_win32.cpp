@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Form { kUtf8, kUtf16Le, kUtf16Be, kAscii, kSingleByte, kDoubleByte, kGb18030 };
+enum class Form { kUtf8, kUtf16Le, kUtf16Be, kAscii, kSingleByte, kDoubleByte };
 
 struct Name {
   const char* name;  // in capitals, without punctuation
@@ -20,7 +20,9 @@ struct Name {
 
 // The names a PO or XML file may give, and the Windows code page of each.
 // Where Windows' table of a character set is a superset (GBK of GB2312,
-// UHC of EUC-KR, CP874 of TIS-620), the superset is used.
+// UHC of EUC-KR, CP874 of TIS-620), the superset is used; where it differs
+// from the table that glibc has for the name, Windows' holds (SHIFT_JIS is
+// CP932, whose 0x5C and 0x7E are '\' and '~', not U+00A5 and U+203E).
 const Name kNames[] = {
     {"UTF8", Form::kUtf8, 0},
     {"UTF16LE", Form::kUtf16Le, 0},
@@ -83,7 +85,6 @@ const Name kNames[] = {
     {"BIG5", Form::kDoubleByte, 950},
     {"JOHAB", Form::kDoubleByte, 1361},
     {"CP1361", Form::kDoubleByte, 1361},
-    {"GB18030", Form::kGb18030, 54936},
 };
 
 const char32_t kNoChar = 0xFFFFFFFF;
@@ -126,9 +127,7 @@ bool FormOfCodePage(UINT codePage, Encoding& encoding) {
   if (!IsValidCodePage(codePage) || !GetCPInfo(codePage, &info))
     return false;
   encoding.codePage = codePage;
-  if (codePage == 54936) {
-    encoding.form = Form::kGb18030;
-  } else if (info.MaxCharSize == 1) {
+  if (info.MaxCharSize == 1) {
     encoding.form = Form::kSingleByte;
   } else if (info.MaxCharSize == 2) {
     encoding.form = Form::kDoubleByte;
@@ -264,36 +263,6 @@ Step DecodeUtf16(const unsigned char* in, size_t left, bool bigEndian, char32_t&
   return Step::kChar;
 }
 
-// The length of the GB18030 character that starts `in`: 1, 2 or 4 bytes.
-Step Gb18030Length(const unsigned char* in, size_t left, size_t& length) {
-  const unsigned char lead = in[0];
-  if (lead < 0x80) {
-    length = 1;
-    return Step::kChar;
-  }
-  if (lead == 0x80 || lead == 0xFF)
-    return Step::kInvalid;
-  if (left < 2)
-    return Step::kIncomplete;
-  const unsigned char second = in[1];
-  if (second >= 0x30 && second <= 0x39) {
-    if (left < 3)
-      return Step::kIncomplete;
-    if (in[2] < 0x81 || in[2] > 0xFE)
-      return Step::kInvalid;
-    if (left < 4)
-      return Step::kIncomplete;
-    if (in[3] < 0x30 || in[3] > 0x39)
-      return Step::kInvalid;
-    length = 4;
-    return Step::kChar;
-  }
-  if (second < 0x40 || second == 0x7F || second == 0xFF)
-    return Step::kInvalid;
-  length = 2;
-  return Step::kChar;
-}
-
 Step Decode(const Converter& converter, const unsigned char* in, size_t left, char32_t& c,
             size_t& used) {
   const Encoding& from = converter.from;
@@ -321,13 +290,6 @@ Step Decode(const Converter& converter, const unsigned char* in, size_t left, ch
       c = CodePageChar(from.codePage, in, 2);
       used = 2;
       return c == kNoChar ? Step::kInvalid : Step::kChar;
-    case Form::kGb18030: {
-      const Step step = Gb18030Length(in, left, used);
-      if (step != Step::kChar)
-        return step;
-      c = CodePageChar(from.codePage, in, static_cast<int>(used));
-      return c == kNoChar ? Step::kInvalid : Step::kChar;
-    }
   }
   return Step::kInvalid;
 }
@@ -378,16 +340,13 @@ bool Encode(const Encoding& to, char32_t c, unsigned char* out, size_t& length) 
       length = 1;
       return true;
     case Form::kSingleByte:
-    case Form::kDoubleByte:
-    case Form::kGb18030: {
+    case Form::kDoubleByte: {
       wchar_t wide[2];
       const int count = ToWide(c, wide);
-      // GB18030 holds every character, and its code page takes no flags.
-      const bool everything = to.form == Form::kGb18030;
       BOOL usedDefault = FALSE;
-      const int written = WideCharToMultiByte(
-          to.codePage, everything ? 0 : WC_NO_BEST_FIT_CHARS, wide, count,
-          reinterpret_cast<char*>(out), 8, nullptr, everything ? nullptr : &usedDefault);
+      const int written = WideCharToMultiByte(to.codePage, WC_NO_BEST_FIT_CHARS, wide, count,
+                                              reinterpret_cast<char*>(out), 8, nullptr,
+                                              &usedDefault);
       if (written <= 0 || usedDefault)
         return false;
       length = static_cast<size_t>(written);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -120,26 +119,6 @@ RunResult ExpectSameRun(const Twins& twins, const Call& call) {
   EXPECT_EQ(Tree(twins.windows.path), Tree(twins.native.path)) << what;
   return native;
 }
-
-// Skips the test when the Windows build has no translators' programs (its
-// libraries are not built: scripts/build-windows-deps.sh); where the Windows
-// tests are required (BUILDSTRINGS_REQUIRE_WINE=1 or BUILDSTRINGS_REQUIRE_ALL=1,
-// as in CI), fails it instead.
-class WineTranslatorsTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (PathExists(WindowsExporter()) && PathExists(WindowsImporter()))
-      return;
-    const std::string missing = WindowsExporter() + " or " + WindowsImporter() +
-                                " is missing (scripts/build-windows-deps.sh, then the windows preset)";
-    for (const char* name : {"BUILDSTRINGS_REQUIRE_WINE", "BUILDSTRINGS_REQUIRE_ALL"}) {
-      const char* value = std::getenv(name);
-      if (value && std::string(value) == "1")
-        FAIL() << missing;
-    }
-    GTEST_SKIP() << missing;
-  }
-};
 
 TEST_F(WineTranslatorsTest, ExportsTheSameFiles) {
   const std::vector<std::vector<std::string>> exports = {

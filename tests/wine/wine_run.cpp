@@ -65,6 +65,10 @@ std::string WindowsImporter() {
   return kWindowsPrograms + "/importstrings.exe";
 }
 
+std::string WindowsCharsetProbe() {
+  return kWindowsBuild + "/tests/wine/charsetprobe.exe";
+}
+
 std::string WineDriveLinks() {
   return kPrefix + "/dosdevices";
 }
@@ -150,4 +154,20 @@ void WineEnvironment::TearDown() {
   RunResult server = RunHostProgram(kWineServer, {"-k"}, kServerSeconds);
   EXPECT_EQ(server.status, 0) << Describe("wineserver -k", server);
   RunHostProgram(kWineServer, {"-w"}, kServerSeconds);
+}
+
+void WineTranslatorsTest::SetUp() {
+  for (const std::string& exe : {WindowsExporter(), WindowsImporter(), WindowsCharsetProbe()}) {
+    if (PathExists(exe))
+      continue;
+    const std::string missing =
+        exe + " is missing: build the Windows libraries (scripts/build-windows-deps.sh), then the "
+              "Windows programs";
+    for (const char* name : {"BUILDSTRINGS_REQUIRE_WINE", "BUILDSTRINGS_REQUIRE_ALL"}) {
+      const char* value = getenv(name);
+      if (value && std::string(value) == "1")
+        FAIL() << missing;
+    }
+    GTEST_SKIP() << missing;
+  }
 }

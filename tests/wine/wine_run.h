@@ -16,6 +16,7 @@ std::string WindowsWatch();       // watchstrings.exe
 std::string WindowsHelper();      // winhelper.exe: message boxes, window messages, consoles
 std::string WindowsExporter();    // exportstrings.exe
 std::string WindowsImporter();    // importstrings.exe
+std::string WindowsCharsetProbe();  // charsetprobe.exe: one conversion of the iconv for Windows
 
 // Runs the Windows program `exe` with `args` under Wine in `dir`, as RunProgram
 // does; ended after `seconds` (status 128 + 9 then).
@@ -47,4 +48,13 @@ class WineEnvironment : public testing::Environment {
  public:
   void SetUp() override;
   void TearDown() override;
+};
+
+// The tests of the translators' programs and their iconv, which a Windows
+// build has only where its libraries were built (scripts/build-windows-deps.sh).
+// Without them a test skips; where the Windows tests are required
+// (BUILDSTRINGS_REQUIRE_WINE=1 or BUILDSTRINGS_REQUIRE_ALL=1, as in CI) it fails.
+class WineTranslatorsTest : public testing::Test {
+ protected:
+  void SetUp() override;
 };
