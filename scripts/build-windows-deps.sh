@@ -240,9 +240,14 @@ build_iconv
 build_pugixml
 build_gettext
 
-# The versions, for the zip's README.
-cat >"$prefix/VERSIONS" <<EOF
-pugixml $pugixml_version (MIT licence: licenses\\pugixml\\LICENSE.md)
-libgettextpo of gettext $gettext_version (GNU GPL 3 or later: licenses\\gettext\\COPYING)
-EOF
+# The versions and where they came from, for the zip's README; written only
+# when they change, so that a run with everything up to date changes nothing.
+release=$(. /etc/os-release && echo "$PRETTY_NAME")
+printf 'source %s\npugixml %s\ngettext %s\n' "$release" "$pugixml_version" "$gettext_version" \
+  >"$prefix/VERSIONS.new"
+if cmp -s "$prefix/VERSIONS.new" "$prefix/VERSIONS"; then
+  rm "$prefix/VERSIONS.new"
+else
+  mv "$prefix/VERSIONS.new" "$prefix/VERSIONS"
+fi
 say "done: $prefix"

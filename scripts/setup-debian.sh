@@ -4,8 +4,9 @@
 #                                    pofilter beside checkstrings, and the translation
 #                                    tools of exportstrings and importstrings), the fuzz
 #                                    targets and the Debian package
-#   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, and
-#                                    the benchmark's tools
+#   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, the
+#                                    Windows libraries of the translators' programs
+#                                    (scripts/build-windows-deps.sh), and the benchmark's tools
 set -e
 packages="cmake make g++ libgtest-dev clang python3 translate-toolkit"
 # exportstrings and importstrings, and the translation tools their tests run.
@@ -40,3 +41,8 @@ install_missing $packages
 # libFuzzer comes in the runtime package of the clang that is installed.
 clang_major=$(clang -dumpversion | cut -d. -f1)
 install_missing "libclang-rt-$clang_major-dev"
+# The libraries of the Windows exportstrings.exe and importstrings.exe, built
+# from Debian's source packages (once; later runs find them up to date).
+if [ "${1:-}" = "--all" ]; then
+  "$(dirname "$0")/build-windows-deps.sh"
+fi

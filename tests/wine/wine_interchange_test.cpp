@@ -242,26 +242,32 @@ TEST_F(WineTranslatorsTest, BadInputIsReportedWithItsPlace) {
   }
 }
 
-// PO files in other character sets go through the library's lexer with the
-// conversion beneath it: Latin-1, and Shift_JIS, whose second bytes can be a
-// backslash, which only a lexer that sees the characters tells from an escape.
-TEST_F(WineTranslatorsTest, PoFilesInOtherCharacterSets) {
+// PO files as other tools write them: in other character sets, which go
+// through the library's lexer with the conversion beneath it (Latin-1, and
+// Shift_JIS, whose second bytes can be a backslash that only a lexer that
+// sees the characters tells from an escape), and with CR LF line ends.
+TEST_F(WineTranslatorsTest, PoFilesAsOtherToolsWriteThem) {
   struct Case {
     const char* charset;
     std::string translation;  // the msgstr's bytes in that character set
+    const char* lineEnd;
   };
   const std::vector<Case> cases = {
-      {"ISO-8859-1", "Nouvelle partie d'\xE9t\xE9"},
-      {"SHIFT_JIS", "\x83\x5C\x83\x74\x83\x67"},  // ソフト
-      {"SHIFT_JIS", "\x83\x5C"},                  // ソ, its 0x5C before the closing quote
+      {"ISO-8859-1", "Nouvelle partie d'\xE9t\xE9", "\n"},
+      {"SHIFT_JIS", "\x83\x5C\x83\x74\x83\x67", "\n"},  // ソフト
+      {"SHIFT_JIS", "\x83\x5C", "\n"},                  // ソ, its 0x5C before the closing quote
+      {"UTF-8", "Nouvelle partie d'\xC3\xA9t\xC3\xA9", "\r\n"},
+      {"ISO-8859-1", "Nouvelle partie d'\xE9t\xE9", "\r\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.charset);
+    SCOPED_TRACE(std::string(c.charset) + (c.lineEnd[0] == '\r' ? ", CR LF" : ""));
     Twins twins;
     WriteFixture(twins, Fixture::kTricky);
-    twins.Write("fre.po", "msgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n"
-                          "\"Content-Type: text/plain; charset=" + std::string(c.charset) + "\\n\"\n\n"
-                          "msgctxt \"MENU_START\"\nmsgid \"New Game\"\nmsgstr \"" + c.translation + "\"\n");
+    const std::string po = "msgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n"
+                           "\"Content-Type: text/plain; charset=" + std::string(c.charset) + "\\n\"\n\n"
+                           "#. a note\n#: strings.eng:5\n"
+                           "msgctxt \"MENU_START\"\nmsgid \"New Game\"\nmsgstr \"" + c.translation + "\"\n";
+    twins.Write("fre.po", Replaced(po, "\n", c.lineEnd));
     ExpectSameRun(twins, {"importstrings", {"fre.po"}});
   }
 }
