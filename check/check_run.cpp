@@ -30,6 +30,7 @@ struct CheckedFile {
   bool usable = true;
   bool keepsTable = false;  // buildstrings leaves its table as it is
   bool skipped = false;     // a listed name that buildstrings cannot open either
+  bool fromInput = false;   // standard input: no folder, no table beside it
   CheckedSource source;
   DiagnosticList diagnostics;
   DiagnosticList tableDiagnostics;  // the table beside it, reported right after it
@@ -135,28 +136,33 @@ struct Run {
 
   bool AlreadyChecked(const std::string& name) const {
     for (const CheckedFile& file : files)
-      if (SameFile(file.name, name))
+      if (!file.fromInput && SameFile(file.name, name))
         return true;
     return false;
   }
 
   // A FILE of the command line: a source or a table, told apart by content.
-  void AddNamed(const std::string& name) {
-    if (AlreadyChecked(name))
+  void AddNamed(const std::string& operand) {
+    const bool fromInput = operand == kStandardInputOperand;
+    const std::string name = ShownInputName(operand);
+    if (!fromInput && AlreadyChecked(name))
       return;
+    options.progress("checking " + name);
     std::string bytes;
-    const FileStatus read = ReadWholeFile(name, bytes);
+    const FileStatus read = ReadWholeInput(operand, bytes);
     if (!read) {
       CannotRead(name, read.reason);
       return;
     }
     CheckedFile file;
+    file.fromInput = fromInput;
     if (IsTableBytes(bytes)) {
       file.name = name;
       file.isTable = true;
       file.tableBytes = std::move(bytes);
       files.push_back(std::move(file));
     } else if (CheckSourceFile(name, bytes, file)) {
+      file.fromInput = fromInput;
       files.push_back(std::move(file));
     } else {
       CannotRead(name, "too large for a source text");
@@ -166,6 +172,7 @@ struct Run {
   // A name of the folder's listing: buildstrings reads it as a source, or
   // skips it when it cannot open it.
   void AddListed(const std::string& name) {
+    options.progress("checking " + name);
     std::string bytes;
     CheckedFile file;
     if (!ReadWholeFile(name, bytes) || !CheckSourceFile(name, bytes, file)) {
@@ -181,7 +188,8 @@ struct Run {
   // The checked source of `name`, or of the same name in letter case folded.
   const CheckedFile* FindChecked(const std::string& name) const {
     for (const CheckedFile& file : files)
-      if (!file.isTable && !file.skipped && DirectoryOf(file.name) == DirectoryOf(name) &&
+      if (!file.isTable && !file.skipped && !file.fromInput &&
+          DirectoryOf(file.name) == DirectoryOf(name) &&
           FoldKey(BaseName(file.name)) == FoldKey(BaseName(name)))
         return &file;
     for (const CheckedFile& file : references)
@@ -212,10 +220,12 @@ struct Run {
     for (CheckedFile& file : files) {
       if (file.isTable || file.skipped || !file.usable)
         continue;
-      const std::string wanted = DirectoryOf(file.name) + "strings." + options.reference;
+      const std::string folder = file.fromInput ? "" : DirectoryOf(file.name);
+      const std::string wanted = folder + "strings." + options.reference;
       const CheckedFile* reference = SourceNamed(wanted);
       if (reference == &file)
         continue;
+      options.progress("comparing " + file.name + " with " + wanted);
       if (reference && reference->usable) {
         CompareWithReference(reference->source, file.source, options.compare, file.diagnostics);
         SortByPosition(file.diagnostics);
@@ -249,6 +259,7 @@ struct Run {
   // Checks the table `tableName` of `bytes`, with the source beside it when there is one.
   void CheckTableFile(const std::string& tableName, const std::string& bytes,
                       const CheckedFile* source, DiagnosticList& out) {
+    options.progress("checking " + tableName);
     checkedTables.push_back(tableName);
     ++result.files;
     const bool compare = source && !source->keepsTable;
@@ -275,9 +286,9 @@ struct Run {
   // A table of the command line, against the source beside it when its name
   // is b + a source's name.
   void CheckNamedTable(CheckedFile& file) {
-    if (TableChecked(file.name))
+    if (!file.fromInput && TableChecked(file.name))
       return;
-    const std::string base = BaseName(file.name);
+    const std::string base = file.fromInput ? std::string() : BaseName(file.name);
     const bool besideSource = !base.empty() && (base[0] == 'b' || base[0] == 'B') &&
                               IsSourceFileName(std::string_view(base).substr(1));
     const CheckedFile* source =
@@ -293,7 +304,7 @@ struct Run {
         CheckNamedTable(file);
     const bool beside = options.files.empty() || options.tables;
     for (CheckedFile& file : files)
-      if (!file.isTable && !file.skipped && beside)
+      if (!file.isTable && !file.skipped && !file.fromInput && beside)
         CheckTableBeside(file);
   }
 
