@@ -1,5 +1,5 @@
 // The translators' programs on Windows read and write bytes as they are, as
-// on every other platform: PO and XLIFF files, standard input and output.
+// on every other platform: PO and XLIFF files, and standard output.
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -9,12 +9,12 @@ namespace {
 
 // Before main: gettext's PO library opens its files without asking for
 // binary mode, and a text-mode read would take CR LF for LF and stop at the
-// first Ctrl-Z; files opened from here on are binary. Standard input and
-// output carry PO and XLIFF files (`-`); standard error stays a text stream
-// for the messages, as in the other Windows programs.
+// first Ctrl-Z; files opened from here on are binary. Standard output
+// carries PO and XLIFF files (`-o -`); standard error stays a text stream for
+// the messages, as in the other Windows programs. (Standard input is made
+// binary where it is read, in base/open_file_win32.cpp.)
 int UseBinaryFiles() {
   _fmode = _O_BINARY;
-  _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   return 0;
 }
