@@ -124,6 +124,9 @@ add_source_entries() {
   done
   [ -n "$stanzas$lines" ] ||
     fail "no deb entry for $codename in /etc/apt: cannot add the deb-src entry that apt-get source needs"
+  if [ -n "$sudo" ] && ! command -v sudo >/dev/null 2>&1; then
+    fail "apt-get source needs a deb-src entry for $codename's archive; adding it needs root or sudo"
+  fi
   say "adding deb-src entries for $codename's archive in $source_list.* (apt-get source needs them)"
   [ -z "$stanzas" ] || printf '%s\n' "$stanzas" | $sudo tee "$source_list.sources" >/dev/null
   [ -z "$lines" ] || printf '%s\n' "$lines" | $sudo tee "$source_list.list" >/dev/null

@@ -103,9 +103,9 @@ std::string AsOnWindows(std::string text, const Call& call) {
 }
 
 // Runs `call` on both sides and expects the same: exit status, standard
-// output byte for byte (it carries PO and XLIFF), standard error line for
-// line (a text stream on Windows, whose lines end in CR LF), and the same
-// files with the same bytes on both sides. Returns the native run.
+// output byte for byte (it carries PO and XLIFF), standard error byte for
+// byte but for its line ends (a text stream on Windows: CR LF), and the
+// same files with the same bytes. Returns the native run.
 RunResult ExpectSameRun(const Twins& twins, const Call& call) {
   const std::string where = call.folder.empty() ? "" : "/" + call.folder;
   RunResult native = RunProgram(NativeProgram(call), call.args, twins.native.path + where);
@@ -142,17 +142,14 @@ TEST_F(WineTranslatorsTest, ExportsTheSameFiles) {
   }
 }
 
-// An edit as a translation tool makes it, in the native folder's file; the
-// Windows folder gets the same bytes.
-struct Edit {
-  std::vector<std::string> tool;  // translation_tool.py's arguments, FILE replaced
-};
-
 TEST_F(WineTranslatorsTest, ImportsToTheSameBytes) {
   struct Case {
     const char* name;
     Fixture fixture;
-    std::vector<Edit> edits;
+    // Edits as a translation tool makes them (translation_tool.py's
+    // arguments, FILE for the file), in the native folder's file; the
+    // Windows folder gets the same bytes.
+    std::vector<std::vector<std::string>> edits;
     std::u16string referenceFrom, referenceTo;  // a change to strings.eng after the export
     std::vector<std::string> options;
     int status;
@@ -161,18 +158,18 @@ TEST_F(WineTranslatorsTest, ImportsToTheSameBytes) {
       {"an untouched export", Fixture::kExamples, {}, u"", u"", {}, 0},
       {"an untouched export of the tricky strings", Fixture::kTricky, {}, u"", u"", {}, 0},
       {"an edited unit", Fixture::kExamples,
-       {{{"set", "FILE", "MENU_QUIT", "Quitter le jeu"}}}, u"", u"", {}, 0},
+       {{"set", "FILE", "MENU_QUIT", "Quitter le jeu"}}, u"", u"", {}, 0},
       {"edited units of the tricky strings", Fixture::kTricky,
-       {{{"set", "FILE", "MENU_START", "Nouveau jeu\n\\o/"}},
-        {{"set", "FILE", "DOLLAR", "$ est une valeur"}},
-        {{"set", "FILE", "CAF\xC3\x89", "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x98\x95"}}},
+       {{"set", "FILE", "MENU_START", "Nouveau jeu\n\\o/"},
+        {"set", "FILE", "DOLLAR", "$ est une valeur"},
+        {"set", "FILE", "CAF\xC3\x89", "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x98\x95"}},
        u"", u"", {}, 0},
-      {"a stale unit", Fixture::kTricky, {{{"set", "FILE", "PATH", "Sauvegardes"}}},
+      {"a stale unit", Fixture::kTricky, {{"set", "FILE", "PATH", "Sauvegardes"}},
        u"Saves\\\\slot1.sav", u"Saved games", {}, 1},
-      {"a stale unit, accepted", Fixture::kTricky, {{{"set", "FILE", "PATH", "Sauvegardes"}}},
+      {"a stale unit, accepted", Fixture::kTricky, {{"set", "FILE", "PATH", "Sauvegardes"}},
        u"Saves\\\\slot1.sav", u"Saved games", {"--accept-stale"}, 0},
       {"a fuzzy unit", Fixture::kTricky,
-       {{{"set", "FILE", "SPACES", "  rembourr\xC3\xA9  "}}, {{"fuzzy", "FILE", "SPACES"}}},
+       {{"set", "FILE", "SPACES", "  rembourr\xC3\xA9  "}, {"fuzzy", "FILE", "SPACES"}},
        u"", u"", {}, 1},
   };
   for (const Case& c : cases) {
@@ -182,10 +179,9 @@ TEST_F(WineTranslatorsTest, ImportsToTheSameBytes) {
       WriteFixture(twins, c.fixture);
       const std::string before = ReadFileBytes(twins.native.File("strings.fre"));
       ASSERT_EQ(ExpectSameRun(twins, {"exportstrings", {"-o", file, "fre"}}).status, 0);
-      for (const Edit& edit : c.edits) {
-        std::vector<std::string> args = edit.tool;
-        args[1] = file;
-        Tool(args, twins.native);
+      for (std::vector<std::string> edit : c.edits) {
+        edit[1] = file;
+        Tool(edit, twins.native);
       }
       twins.Copy(file);
       if (!c.referenceFrom.empty()) {
