@@ -30,6 +30,7 @@ struct CheckedFile {
   bool usable = true;
   bool keepsTable = false;  // buildstrings leaves its table as it is
   bool skipped = false;     // a listed name that buildstrings cannot open either
+  bool listed = false;      // found by a folder's listing, not named: its table is checked
   bool fromInput = false;   // standard input: no folder, no table beside it
   CheckedSource source;
   DiagnosticList diagnostics;
@@ -134,18 +135,26 @@ struct Run {
     result.ioErrors.push_back("cannot read '" + name + "': " + reason);
   }
 
-  bool AlreadyChecked(const std::string& name) const {
-    for (const CheckedFile& file : files)
-      if (!file.fromInput && SameFile(file.name, name))
-        return true;
-    return false;
+  // The checked file that is `name`, among the first `among` files (all by
+  // default), or nullptr.
+  CheckedFile* Checked(const std::string& name, size_t among = std::string::npos) {
+    for (size_t i = 0; i < files.size() && i < among; ++i)
+      if (!files[i].fromInput && SameFile(files[i].name, name))
+        return &files[i];
+    return nullptr;
   }
 
-  // A FILE of the command line: a source or a table, told apart by content.
+  // A FILE of the command line: a source or a table, told apart by content,
+  // or a folder, checked as if the checker ran in it.
   void AddNamed(const std::string& operand) {
     const bool fromInput = operand == kStandardInputOperand;
+    std::error_code error;
+    if (!fromInput && std::filesystem::is_directory(operand, error)) {
+      AddFolder(operand);
+      return;
+    }
     const std::string name = ShownInputName(operand);
-    if (!fromInput && AlreadyChecked(name))
+    if (!fromInput && Checked(name))
       return;
     options.progress("checking " + name);
     std::string bytes;
@@ -169,7 +178,31 @@ struct Run {
     }
   }
 
-  // A name of the folder's listing: buildstrings reads it as a source, or
+  // Every strings.* of `folder` ("" for the current one), as a listed name.
+  void AddFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    const bool current = folder.empty() || folder == "." ||
+                         (folder.size() == 2 && folder[0] == '.' && IsSeparator(folder[1]));
+    if (!(current ? ListSourceFiles(names) : ListSourceFilesIn(folder, names))) {
+      result.ioErrors.push_back(current ? "no strings.* files in the current folder"
+                                        : "no strings.* files in the folder '" + folder + "'");
+      return;
+    }
+    std::string prefix;
+    if (!current)
+      prefix = IsSeparator(folder.back()) ? folder : folder + "/";
+    // Each name of the listing, as buildstrings reads them; a file named
+    // before the folder is not read again, but its table is checked too.
+    const size_t before = files.size();
+    for (const std::string& name : names) {
+      if (CheckedFile* named = Checked(prefix + name, before))
+        named->listed = true;
+      else
+        AddListed(prefix + name);
+    }
+  }
+
+  // A name of a folder's listing: buildstrings reads it as a source, or
   // skips it when it cannot open it.
   void AddListed(const std::string& name) {
     options.progress("checking " + name);
@@ -182,6 +215,7 @@ struct Run {
       file.diagnostics.push_back(MakeFinding(rules::kSkippedEntry, name, 0, 0,
                                              WhyUnreadable(name) + "; buildstrings skips it too"));
     }
+    file.listed = true;
     files.push_back(std::move(file));
   }
 
@@ -223,14 +257,16 @@ struct Run {
       const std::string folder = file.fromInput ? "" : DirectoryOf(file.name);
       const std::string wanted = folder + "strings." + options.reference;
       const CheckedFile* reference = SourceNamed(wanted);
-      if (reference == &file)
-        continue;
-      options.progress("comparing " + file.name + " with " + wanted);
-      if (reference && reference->usable) {
+      const bool compared = reference && reference != &file && reference->usable;
+      if (compared) {
+        options.progress("comparing " + file.name + " with " + wanted);
         CompareWithReference(reference->source, file.source, options.compare, file.diagnostics);
-        SortByPosition(file.diagnostics);
-        continue;
+      } else {
+        CheckValuesAlone(file.source, file.diagnostics);
       }
+      SortByPosition(file.diagnostics);
+      if (compared || reference == &file)
+        continue;
       bool reported = false;
       for (const std::string& name : missing)
         reported = reported || name == wanted;
@@ -302,9 +338,8 @@ struct Run {
     for (CheckedFile& file : files)
       if (file.isTable)
         CheckNamedTable(file);
-    const bool beside = options.files.empty() || options.tables;
     for (CheckedFile& file : files)
-      if (!file.isTable && !file.skipped && !file.fromInput && beside)
+      if (!file.isTable && !file.skipped && !file.fromInput && (file.listed || options.tables))
         CheckTableBeside(file);
   }
 
@@ -325,18 +360,11 @@ struct Run {
 CheckResult RunChecks(const CheckOptions& options) {
   CheckResult result;
   Run run{options, result, {}, {}, {}};
-  if (options.files.empty()) {
-    std::vector<std::string> names;
-    if (!ListSourceFiles(names)) {
-      result.ioErrors.push_back("no strings.* files in the current folder");
-      return result;
-    }
-    for (const std::string& name : names)
-      run.AddListed(name);
-  } else {
+  if (options.files.empty())
+    run.AddFolder("");
+  else
     for (const std::string& name : options.files)
       run.AddNamed(name);
-  }
   run.CompareLanguages();
   run.CheckTables();
   run.Collect();

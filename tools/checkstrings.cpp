@@ -85,9 +85,9 @@ Program CheckProgram(Options& options) {
       "[options] [FILE...]",
       "Checks source string files and binary string tables before a build, and each\n"
       "language against the reference language. A FILE may be a source or a table,\n"
-      "told apart by its content; - reads one from standard input. Without FILE it\n"
-      "checks every strings.* in the current folder as a source, and the table\n"
-      "beside each (b + the source's name).\n",
+      "told apart by its content, or a folder, checked as if run in it; - reads one\n"
+      "file from standard input. Without FILE it checks every strings.* in the\n"
+      "current folder as a source, and the table beside each (b + the source's name).\n",
       {LanguageOption("reference", "compare each language with strings.LANG beside it\n(default: eng)",
                       options.check.reference, "eng", &options.check.referenceGiven),
        FlagOption(0, "tables",
