@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "required_tool.h"
+
 namespace {
 
 const std::string kWine = WINE_PATH;
@@ -157,17 +159,7 @@ void WineEnvironment::TearDown() {
 }
 
 void WineTranslatorsTest::SetUp() {
-  for (const std::string& exe : {WindowsExporter(), WindowsImporter(), WindowsCharsetProbe()}) {
-    if (PathExists(exe))
-      continue;
-    const std::string missing =
-        exe + " is missing: build the Windows libraries (scripts/build-windows-deps.sh), then the "
-              "Windows programs";
-    for (const char* name : {"BUILDSTRINGS_REQUIRE_WINE", "BUILDSTRINGS_REQUIRE_ALL"}) {
-      const char* value = getenv(name);
-      if (value && std::string(value) == "1")
-        FAIL() << missing;
-    }
-    GTEST_SKIP() << missing;
-  }
+  for (const std::string& exe : {WindowsExporter(), WindowsImporter(), WindowsCharsetProbe()})
+    SKIP_WITHOUT(PathExists(exe), exe + " (the Windows libraries: scripts/build-windows-deps.sh, then "
+                                        "the Windows programs)");
 }

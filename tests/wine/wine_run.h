@@ -52,8 +52,7 @@ class WineEnvironment : public testing::Environment {
 
 // The tests of the translators' programs and their iconv, which a Windows
 // build has only where its libraries were built (scripts/build-windows-deps.sh).
-// Without them a test skips; where the Windows tests are required
-// (BUILDSTRINGS_REQUIRE_WINE=1 or BUILDSTRINGS_REQUIRE_ALL=1, as in CI) it fails.
+// Without them a test skips, or fails under BUILDSTRINGS_REQUIRE_ALL=1, as in CI.
 class WineTranslatorsTest : public testing::Test {
  protected:
   void SetUp() override;
