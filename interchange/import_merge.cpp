@@ -11,6 +11,7 @@
 #include "base/byte_order.h"
 #include "check/placeholders.h"
 #include "interchange/text_convert.h"
+#include "source/encoding.h"
 #include "source/escape.h"
 
 namespace {
@@ -137,7 +138,7 @@ struct Rebuild {
   }
 
   std::string Bytes() const {
-    std::string bytes = view.head.size() == 2 ? view.head : "\xFF\xFE";
+    std::string bytes = view.head.size() == 2 ? view.head : std::string(kUtf16LeMark);
     bytes.reserve(2 * view.text.size() + 64 * before.size() + 3);
     bool open = false;  // the last line written has no line end
     for (size_t i = 0; i <= stop; ++i) {

@@ -63,10 +63,6 @@ Program ExportProgram(Options& options) {
       true};
 }
 
-int Fail(const std::string& message) {
-  return ::Failure(kProgram, message);
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -126,7 +122,7 @@ int Export(Options& options, const Arguments& arguments) {
   progress.Step("reading " + catalog.referenceName);
   const FileStatus referenceRead = ReadWholeFile(catalog.referenceName, bytes);
   if (!referenceRead)
-    return Fail("cannot read the reference '" + catalog.referenceName +
+    return Failure(kProgram, "cannot read the reference '" + catalog.referenceName +
                 "': " + referenceRead.reason);
   SourceView reference;
   ViewSource(bytes, reference);
@@ -143,7 +139,7 @@ int Export(Options& options, const Arguments& arguments) {
     if (haveLanguage)
       ViewSource(bytes, language);
     else if (!read.missing)
-      return Fail("cannot read '" + languageName + "': " + read.reason);
+      return Failure(kProgram, "cannot read '" + languageName + "': " + read.reason);
   }
 
   DiagnosticList findings;
@@ -158,13 +154,13 @@ int Export(Options& options, const Arguments& arguments) {
   if (format == Format::kXliff) {
     out = XliffFileBytes(catalog);
   } else if (!PoFileBytes(catalog, out, error)) {
-    return Fail(error);
+    return Failure(kProgram, error);
   }
   progress.Clear();  // before standard output, which may be the same terminal
   const bool written = path == kStandardOutputOperand ? WriteStandardOutput(out, error)
                                                       : WriteFileAtomically(path, out, error);
   if (!written)
-    return Fail("cannot write " + ShownOutputName(path) + ": " + error);
+    return Failure(kProgram, "cannot write " + ShownOutputName(path) + ": " + error);
   ReportAll(findings, options.quiet);
   return findings.empty() ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
 #include "interchange/xliff_file.h"
+#include "source/encoding.h"
 #include "cli/progress.h"
 
 namespace {
@@ -57,10 +58,6 @@ Program ImportProgram(Options& options) {
       true};
 }
 
-int Fail(const std::string& message) {
-  return ::Failure(kProgram, message);
-}
-
 // The files of the operands, or a usage error's message.
 std::string TakeOperands(const Arguments& arguments, Options& options) {
   options.files = arguments.operands;
@@ -76,7 +73,7 @@ std::string TakeOperands(const Arguments& arguments, Options& options) {
 
 // XLIFF starts with markup (after a byte-order mark and white space); PO never does.
 bool LooksLikeXml(const std::string& bytes) {
-  size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  size_t at = bytes.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0 ? kUtf8Mark.size() : 0;
   at = bytes.find_first_not_of(" \t\r\n", at);
   return at != std::string::npos && bytes[at] == '<';
 }
@@ -143,7 +140,7 @@ int Import(Options& options, const Arguments& arguments) {
   progress.Step("reading " + referenceName);
   const FileStatus read = ReadWholeFile(referenceName, bytes);
   if (!read)
-    return Fail("cannot read the reference '" + referenceName + "': " + read.reason);
+    return Failure(kProgram, "cannot read the reference '" + referenceName + "': " + read.reason);
   SourceView reference;
   ViewSource(bytes, reference);
 
@@ -181,7 +178,7 @@ int Import(Options& options, const Arguments& arguments) {
     progress.Step("merging into " + targetName);
     if (!ReadTarget(targetName, original, missing, error)) {
       ReportAll(findings, options.quiet);
-      return Fail("cannot read '" + targetName + "': " + error);
+      return Failure(kProgram, "cannot read '" + targetName + "': " + error);
     }
     std::string current = original;
     bool exists = !missing;
