@@ -14,8 +14,8 @@
 # The versions are pinned below, as the Debian release's archive gives them;
 # the zip's README names them. The source packages need a deb-src entry for
 # the archive of the machine's deb entries: one is added when there is none
-# (as root, or with sudo). BUILDSTRINGS_JOBS sets the parallel jobs (default:
-# every processor).
+# (as root, or with sudo). The parallel jobs are scripts/jobs.sh's
+# (BUILDSTRINGS_JOBS).
 set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -28,7 +28,7 @@ prefix=$deps/mingw-w64
 sources=$deps/sources
 work=$deps/work
 triplet=x86_64-w64-mingw32
-jobs=${BUILDSTRINGS_JOBS:-$(nproc 2>/dev/null || echo 2)}
+jobs=$(scripts/jobs.sh)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
