@@ -142,6 +142,29 @@ TEST_F(WineTranslatorsTest, ExportsTheSameFiles) {
   }
 }
 
+// Help, version, usage and I/O errors, in the same words.
+TEST_F(WineTranslatorsTest, TheCommandLineAsOnLinux) {
+  Twins twins;
+  WriteFixture(twins, Fixture::kTricky);
+  twins.MakeFolder("taken.po");
+  const std::vector<Call> calls = {
+      {"exportstrings", {"--help"}},
+      {"exportstrings", {"-V"}},
+      {"exportstrings", {"--format", "csv", "fre"}},
+      {"exportstrings", {"--reference", "pol", "fre"}},
+      {"exportstrings", {"-o", "missing/fre.po", "fre"}},
+      {"exportstrings", {"-o", "taken.po", "fre"}},
+      {"importstrings", {"-h"}},
+      {"importstrings", {"--version"}},
+      {"importstrings", {"--bogus", "fre.po"}},
+      {"importstrings", {"missing.po"}},
+  };
+  for (const Call& call : calls) {
+    SCOPED_TRACE(testing::PrintToString(call.args));
+    ExpectSameRun(twins, call);
+  }
+}
+
 TEST_F(WineTranslatorsTest, ImportsToTheSameBytes) {
   struct Case {
     const char* name;
