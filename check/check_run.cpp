@@ -284,7 +284,8 @@ struct Run {
 
   // The translations of `file` against the reference texts they were made
   // for, when the state beside them can be read.
-  void CompareWithState(const CheckedFile& reference, CheckedFile& file, const std::string& folder) {
+  void CompareWithState(const CheckedFile& reference, CheckedFile& file,
+                        const std::string& folder) {
     const std::string base = BaseName(file.name);
     if (file.fromInput || !IsSourceFileName(base))
       return;

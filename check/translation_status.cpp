@@ -8,30 +8,6 @@
 #include "source/utf8.h"
 #include "table/entry.h"
 
-namespace {
-
-// A recorded text as the messages quote it: its characters as they are, and
-// a backslash, line feed and carriage return written as the source files
-// escape them; any other control character as U+XXXX.
-std::string ShowText(const std::string& text) {
-  std::string shown;
-  for (char c : text) {
-    if (c == '\\')
-      shown += "\\\\";
-    else if (c == '\n')
-      shown += "\\n";
-    else if (c == '\r')
-      shown += "\\r";
-    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-      shown += ShowUnit(static_cast<unsigned char>(c));
-    else
-      shown += c;
-  }
-  return shown;
-}
-
-}  // namespace
-
 std::string RecordedFormOfValue(std::u16string_view value) {
   return Utf8OfUnits(WithoutLineEnd(value));
 }
@@ -78,8 +54,8 @@ void CheckTranslationStatus(const CheckedSource& reference, const CheckedSource&
     if (unit.status == TranslationStatus::kStale) {
       out.push_back(MakeFinding(rules::kStaleTranslation, language.name,
                                 ValueLine(language, unit.translation), 1,
-                                "translation was made for '" + ShowText(*unit.recorded) +
-                                    "'; the reference is now '" + ShowText(unit.referenceText) +
+                                "translation was made for '" + EscapedText(*unit.recorded) +
+                                    "'; the reference is now '" + EscapedText(unit.referenceText) +
                                     "'"));
       out.push_back(RelatedNote(reference.name, ValueLine(reference, unit.reference), 1,
                                 "reference value here"));

@@ -46,36 +46,8 @@ bool IsBare(std::string_view field) {
   return true;
 }
 
-// `text` in double quotes: UTF-8 characters as they are, the quote, the
-// backslash, tab, line feed and carriage return escaped as in C, and any
-// other control character or byte that is not part of UTF-8 as \xHH.
 std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (size_t at = 0; at < text.size();) {
-    const unsigned char byte = static_cast<unsigned char>(text[at]);
-    const size_t length = byte >= 0x80 ? Utf8Length(text, at) : 1;
-    if (length > 1) {
-      out.append(text.substr(at, length));
-      at += length;
-      continue;
-    }
-    ++at;
-    if (byte == '"')
-      out += "\\\"";
-    else if (byte == '\\')
-      out += "\\\\";
-    else if (byte == '\n')
-      out += "\\n";
-    else if (byte == '\r')
-      out += "\\r";
-    else if (byte == '\t')
-      out += "\\t";
-    else if (byte < 0x20 || byte >= 0x7F)
-      out += "\\x" + ShowByte(byte);
-    else
-      out += static_cast<char>(byte);
-  }
-  return out + "\"";
+  return "\"" + EscapedText(text) + "\"";
 }
 
 std::string Field(std::string_view text) {
@@ -221,6 +193,35 @@ bool ReadRecord(LineReader& reader, StateKey& key, std::string& text) {
 }
 
 }  // namespace
+
+std::string EscapedText(std::string_view text) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    const size_t length = byte >= 0x80 ? Utf8Length(text, at) : 1;
+    if (length > 1) {
+      out.append(text.substr(at, length));
+      at += length;
+      continue;
+    }
+    ++at;
+    if (byte == '"')
+      out += "\\\"";
+    else if (byte == '\\')
+      out += "\\\\";
+    else if (byte == '\n')
+      out += "\\n";
+    else if (byte == '\r')
+      out += "\\r";
+    else if (byte == '\t')
+      out += "\\t";
+    else if (byte < 0x20 || byte >= 0x7F)
+      out += "\\x" + ShowByte(byte);
+    else
+      out += static_cast<char>(byte);
+  }
+  return out;
+}
 
 std::string StateFileIn(const std::string& folder) {
   if (folder.empty())

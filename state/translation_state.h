@@ -27,6 +27,12 @@ struct TranslationState {
   std::map<StateKey, std::string> records;
 };
 
+// `text` as the file writes it between quotes: UTF-8 characters as they
+// are; the quote, the backslash, tab, line feed and carriage return escaped
+// as in C; any other control character or byte that is not part of UTF-8
+// as \xHH. Messages quote recorded texts so too.
+std::string EscapedText(std::string_view text);
+
 // The state file of `folder`: "translation-state.txt" for "" (the current
 // folder), "dir/translation-state.txt" for "dir" or "dir/".
 std::string StateFileIn(const std::string& folder);

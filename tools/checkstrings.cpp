@@ -164,8 +164,8 @@ Program CheckProgram(Options& options) {
       "checked when standard error is a terminal. With -q only the errors (with\n"
       "their notes) are listed, without the count line.\n"
       "Exit status: 0 without errors, 1 with errors (or warnings with --werror),\n"
-      "2 for a usage or I/O error, or a malformed translation state. With --statistics:\n"
-      "0, or 2 for those errors.\n",
+      "2 for a usage or I/O error or a malformed translation state; with\n"
+      "--statistics 0, or 2 for those errors.\n",
       true};
 }
 

@@ -123,7 +123,8 @@ TEST(TranslationStateTest, EachMalformedLineIsAnErrorAtItsPlace) {
                                       "text (a record is LANGUAGE IDENTIFIER \"TEXT\")"},
       {"four fields", "fre MENU_QUIT \"Quit\" \"Quitter\"",
        "22: error: text after the record's three fields"},
-      {"no closing quote", "fre MENU_QUIT \"Quit", "15: error: the quoted field has no closing quote"},
+      {"no closing quote", "fre MENU_QUIT \"Quit",
+       "15: error: the quoted field has no closing quote"},
       {"text after the quote", "fre MENU_QUIT \"Quit\"x",
        "21: error: a space must follow the closing quote"},
       {"unknown escape", "fre MENU_QUIT \"Qu\\it\"",
@@ -222,9 +223,6 @@ using Changes = std::vector<std::pair<StateKey, std::string>>;
 TranslationState CommitBranches(const std::string& dir, const Changes& ours,
                                 const Changes& theirs) {
   EXPECT_EQ(Git(dir, {"init", "-q"}).status, 0);
-  if (PathExists(dir + "/.gitattributes")) {
-    EXPECT_EQ(Git(dir, {"add", ".gitattributes"}).status, 0);
-  }
   const TranslationState base =
       StateOf({{{"fre", "A"}, "a"}, {{"fre", "B"}, "b"}, {{"fre", "C"}, "c"},
                {{"fre", "D"}, "d"}, {{"ger", "A"}, "a"}, {{"ger", "B"}, "b"}});
@@ -278,61 +276,49 @@ TEST(TranslationStateTest, TwoBranchesThatTouchDifferentIdentifiersMergeWithoutA
   }
 }
 
-// New records in one place of the order (here the end) are lines that
-// both branches add between the same neighbours: git stops for them, unless
-// .gitattributes asks for its union merge, which keeps both sides' lines.
-TEST(TranslationStateTest, NewRecordsAtOnePlaceMergeWithGitsUnionMerge) {
+// Records that both branches add between the same two neighbours (here at
+// the end) are a conflict, as in any file that git merges by lines; keeping
+// both sides' lines resolves it.
+TEST(TranslationStateTest, NewRecordsAtOnePlaceConflictAndBothSidesResolveIt) {
   SKIP_WITHOUT(std::string(GIT_PATH) != "", "git");
-  const Changes ours = {{{"ger", "C"}, "new"}};
-  const Changes theirs = {{{"ita", "A"}, "new"}, {{"ita", "B"}, "new"}};
-  {
-    ScratchDir dir;
-    CommitBranches(dir.path, ours, theirs);
-    EXPECT_NE(Git(dir.path, {"merge", "-q", "--no-edit", "theirs"}).status, 0);
-  }
   ScratchDir dir;
-  WriteFileBytes(dir.File(".gitattributes"), kStateFileName + " merge=union\n"s);
-  const TranslationState merged = CommitBranches(dir.path, ours, theirs);
-  RunResult merge = Git(dir.path, {"merge", "-q", "--no-edit", "theirs"});
-  ASSERT_EQ(merge.status, 0) << merge.out << merge.err;
+  const TranslationState merged =
+      CommitBranches(dir.path, {{{"ger", "C"}, "new"}},
+                     {{{"ita", "A"}, "new"}, {{"ita", "B"}, "new"}});
+  EXPECT_NE(Git(dir.path, {"merge", "-q", "--no-edit", "theirs"}).status, 0);
+  std::string resolved;
+  const std::string conflicted = ReadFileBytes(dir.File(kStateFileName));
+  for (size_t start = 0; start < conflicted.size();) {
+    const size_t end = conflicted.find('\n', start) + 1;
+    const std::string line = conflicted.substr(start, end - start);
+    if (line.compare(0, 7, "<<<<<<<") != 0 && line.compare(0, 7, "=======") != 0 &&
+        line.compare(0, 7, ">>>>>>>") != 0)
+      resolved += line;
+    start = end;
+  }
   TranslationState read;
   DiagnosticList errors;
-  ASSERT_TRUE(ReadStateFile(dir.File(kStateFileName), read, errors)) << Errors(errors);
+  ASSERT_TRUE(ParseState(resolved, kStateFileName, read, errors)) << Errors(errors) << resolved;
   EXPECT_EQ(read.records, merged.records);
 }
 
-// One record that both branches change is a conflict either way: git's
-// markers, or with the union merge the record twice, and the tools report
-// both before they use the file.
+// One record that both branches change is a conflict, and the readers
+// report each marker line, and the record twice, at its place.
 TEST(TranslationStateTest, TwoBranchesThatChangeOneRecordConflictAndTheReadersSayWhere) {
   SKIP_WITHOUT(std::string(GIT_PATH) != "", "git");
-  const Changes ours = {{{"fre", "B"}, "ours"}};
-  const Changes theirs = {{{"fre", "B"}, "theirs"}};
-  const std::string marker =
-      ": error: a merge conflict marker: resolve the conflict, keeping one record of each "
-      "language and identifier\n";
-  {
-    ScratchDir dir;
-    CommitBranches(dir.path, ours, theirs);
-    EXPECT_NE(Git(dir.path, {"merge", "-q", "--no-edit", "theirs"}).status, 0);
-    TranslationState state;
-    DiagnosticList errors;
-    EXPECT_FALSE(ReadStateFile(dir.File(kStateFileName), state, errors));
-    const std::string name = dir.File(kStateFileName);
-    EXPECT_EQ(Errors(errors), name + ":8:1" + marker + name + ":10:1" + marker + name +
-                                  ":11:1: error: a second record of fre B; the first is on "
-                                  "line 9\n" +
-                                  name + ":12:1" + marker);
-  }
   ScratchDir dir;
-  WriteFileBytes(dir.File(".gitattributes"), kStateFileName + " merge=union\n"s);
-  CommitBranches(dir.path, ours, theirs);
-  ASSERT_EQ(Git(dir.path, {"merge", "-q", "--no-edit", "theirs"}).status, 0);
+  CommitBranches(dir.path, {{{"fre", "B"}, "ours"}}, {{{"fre", "B"}, "theirs"}});
+  EXPECT_NE(Git(dir.path, {"merge", "-q", "--no-edit", "theirs"}).status, 0);
   TranslationState state;
   DiagnosticList errors;
   EXPECT_FALSE(ReadStateFile(dir.File(kStateFileName), state, errors));
-  EXPECT_EQ(Errors(errors), dir.File(kStateFileName) +
-                                ":9:1: error: a second record of fre B; the first is on line 8\n");
+  const std::string name = dir.File(kStateFileName);
+  const std::string marker =
+      ": error: a merge conflict marker: resolve the conflict, keeping one record of each "
+      "language and identifier\n";
+  EXPECT_EQ(Errors(errors), name + ":8:1" + marker + name + ":10:1" + marker + name +
+                                ":11:1: error: a second record of fre B; the first is on line 9\n" +
+                                name + ":12:1" + marker);
 }
 
 }  // namespace

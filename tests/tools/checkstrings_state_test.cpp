@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "required_tool.h"
+#include "sarif_validation.h"
 #include "test_util.h"
 
 using namespace std::string_literals;
@@ -119,7 +120,8 @@ TEST(CheckStringsStateTest, JsonAndSarifCarryTheRule) {
   RunResult json = RunProgram(kChecker, {"--format", "json"}, dir.path);
   EXPECT_EQ(json.status, 0);
   EXPECT_NE(json.out.find(
-                "{\"file\": \"strings.fre\", \"line\": 4, \"column\": 1, \"severity\": \"warning\", "
+                "{\"file\": \"strings.fre\", \"line\": 4, \"column\": 1, \"severity\": "
+                "\"warning\", "
                 "\"rule\": \"stale-translation\", \"message\": \"translation was made for 'Quit'; "
                 "the reference is now 'Quit to desktop'\", \"related\": [{\"file\": "
                 "\"strings.eng\", \"line\": 4, \"column\": 1, \"message\": \"reference value "
@@ -133,17 +135,10 @@ TEST(CheckStringsStateTest, JsonAndSarifCarryTheRule) {
       kChecker, {"--format=sarif", "--enable=unrecorded-translation", "--werror"}, dir.path);
   EXPECT_EQ(sarif.status, 1);
   WriteFileBytes(dir.File("out.sarif"), sarif.out);
-  RunResult validate = RunProgram(
-      multitool, {"validate", dir.File("out.sarif"), "--output", dir.File("validation.sarif")},
-      dir.path);
-  EXPECT_EQ(validate.status, 0) << validate.out << validate.err;
+  EXPECT_EQ(SarifValidationErrors(multitool, dir, "out.sarif"), "");
   const std::string read =
       "import json, sys\n"
-      "log = json.load(open(sys.argv[1], encoding='utf-8-sig'))\n"
-      "for r in log['runs'][0].get('results', []):\n"
-      "    if r.get('level', 'warning') == 'error':\n"
-      "        print('invalid:', r['ruleId'], r['message'])\n"
-      "run = json.load(open(sys.argv[2], encoding='utf-8'))['runs'][0]\n"
+      "run = json.load(open(sys.argv[1], encoding='utf-8'))['runs'][0]\n"
       "rules = run['tool']['driver']['rules']\n"
       "for rule in rules:\n"
       "    if rule['id'].endswith('-translation'):\n"
@@ -151,10 +146,10 @@ TEST(CheckStringsStateTest, JsonAndSarifCarryTheRule) {
       "for r in run['results']:\n"
       "    assert rules[r['ruleIndex']]['id'] == r['ruleId']\n"
       "    region = r['locations'][0]['physicalLocation']['region']\n"
-      "    print(r['level'], r['ruleId'], region['startLine'], len(r.get('relatedLocations', [])))\n";
+      "    related = r.get('relatedLocations', [])\n"
+      "    print(r['level'], r['ruleId'], region['startLine'], len(related))\n";
   RunResult results = RunProgram(
-      "/usr/bin/env", {"python3", "-c", read, dir.File("validation.sarif"), dir.File("out.sarif")},
-      dir.path);
+      "/usr/bin/env", {"python3", "-c", read, dir.File("out.sarif")}, dir.path);
   EXPECT_EQ(results.err, "");
   EXPECT_EQ(results.out,
             "stale-translation {'level': 'warning'}\n"
