@@ -31,7 +31,7 @@ h2 { font-size: 1.25rem; margin: 28px 0 8px; }
 }
 .totals .number { display: block; font-size: 1.5rem; font-weight: 700; line-height: 1.2; }
 .totals .total-errors { border-left: 6px solid #a40e26; }
-.totals .total-warnings { border-left: 6px dashed #7d4e00; }
+.totals .total-warnings { border-left: 6px solid #9a6700; }
 .scroll { overflow-x: auto; max-width: 100%; }
 table { border-collapse: collapse; }
 th, td { text-align: left; vertical-align: top; padding: 6px 8px; border-bottom: 1px solid var(--line); }

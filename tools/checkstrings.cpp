@@ -160,9 +160,9 @@ Program CheckProgram(Options& options) {
               "a table"}},
       "The findings (or the JSON or SARIF document, or the page) go to standard\n"
       "output or the file of -o, usage and I/O errors to standard error, and so\n"
-      "does the progress while files are\n"
-      "checked when standard error is a terminal. With -q only the errors (with\n"
-      "their notes) are listed, without the count line.\n"
+      "does the progress while files are checked when standard error is a\n"
+      "terminal. With -q only the errors (with their notes) are listed, without\n"
+      "the count line.\n"
       "Exit status: 0 without errors, 1 with errors (or warnings with --werror),\n"
       "2 for a usage or I/O error or a malformed translation state; with\n"
       "--statistics 0, or 2 for those errors.\n",

@@ -416,7 +416,12 @@ async function main() {
     protocolTimeout: 240000,
   });
   try {
-    const examples = report("examples", examplesDir);
+    // A copy, so that the page names no folder of the checkout.
+    const examplesCopy = path.join(scratch, "examples");
+    fs.mkdirSync(examplesCopy);
+    for (const name of fs.readdirSync(examplesDir).filter((name) => /^strings\./i.test(name)))
+      fs.copyFileSync(path.join(examplesDir, name), path.join(examplesCopy, name));
+    const examples = report("examples", examplesCopy);
     await checkReport(browser, examples);
     await screenshots(browser, examples);
     await checkReport(browser, report("planted", plantedDir));
