@@ -29,9 +29,7 @@ std::string ShowTenths(size_t tenths) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
 }
 
-std::string Percent(size_t part, size_t whole) {
-  return ShowTenths(Tenths(part, whole));
-}
+std::string Percent(size_t part, size_t whole) { return ShowTenths(Tenths(part, whole)); }
 
 std::string Element(const char* name, const std::string& attributes, const std::string& content) {
   return std::string("<") + name + attributes + ">" + content + "</" + name + ">";
@@ -86,10 +84,10 @@ ShownText ValueText(const CheckedSource& source, size_t entry) {
 
 // The value of `identifier` in `source` (its first definition), or none.
 ShownText ValueOf(const IndexedSource* source, const std::string& identifier) {
-  if (!source)
-    return {};
+  if (!source) return {};
   auto found = source->first.find(identifier);
-  return found == source->first.end() ? ShownText() : ValueText(source->kept->source, found->second);
+  return found == source->first.end() ? ShownText()
+                                      : ValueText(source->kept->source, found->second);
 }
 
 struct FindingTexts {
@@ -107,21 +105,19 @@ FindingTexts TextsOf(const FindingGroup& group, const SourceIndex& index,
   places.insert(places.end(), group.notes.begin(), group.notes.end());
   for (const Diagnostic* place : places) {
     const IndexedSource* at = Indexed(index, place->file);
-    if (!at || place->line == 0 || place->line == at->kept->source.end.line)
-      continue;
+    if (!at || place->line == 0 || place->line == at->kept->source.end.line) continue;
     auto entry = at->entryAt.find(place->line);
-    if (entry == at->entryAt.end())
-      continue;
+    if (entry == at->entryAt.end()) continue;
     FindingTexts texts;
     const std::string identifier = IdentifierOf(at->kept->source.entries.Key(entry->second));
     texts.identifier = Utf8OfBytes(identifier);
     const IndexedSource* own = Indexed(index, group.finding->file);
-    if (!own)
-      return texts;
+    if (!own) return texts;
     const IndexedSource* reference =
         own->kept->reference.empty() ? nullptr : Indexed(index, own->kept->reference);
     auto valueIn = [&](const IndexedSource* source) {
-      return source == at ? ValueText(at->kept->source, entry->second) : ValueOf(source, identifier);
+      return source == at ? ValueText(at->kept->source, entry->second)
+                          : ValueOf(source, identifier);
     };
     if (reference) {
       texts.reference = valueIn(reference);
@@ -152,8 +148,7 @@ std::string Cell(const std::string& attributes, const std::string& content) {
 }
 
 std::string TextCell(const char* type, const ShownText& shown) {
-  if (!shown.present)
-    return Cell(" class=\"text\"", "");
+  if (!shown.present) return Cell(" class=\"text\"", "");
   return Cell(std::string(" class=\"text\" data-text=\"") + type + "\"",
               shown.text.empty() ? "<span class=\"none\">(empty)</span>"
               : shown.text.find_first_not_of(" \t") == std::string::npos
@@ -193,7 +188,7 @@ std::string FindingRow(const FindingGroup& group, const SourceIndex& index,
                     Attribute("data-line", std::to_string(finding.line)) +
                     Attribute("data-column", std::to_string(finding.column)) + ">";
   row += Cell(" class=\"tag\"", std::string("<span class=\"sev sev-") + severity + "\">" +
-                               SeverityMark(finding.severity) + "</span>");
+                                    SeverityMark(finding.severity) + "</span>");
   row += Cell(" class=\"tag\"", HtmlText(finding.rule));
   row += Cell(" class=\"tag\"", HtmlText(language));
   row += Cell(" class=\"place\"", HtmlText(Place(finding)));
@@ -242,15 +237,15 @@ std::string Bar(const LanguageStatistics& counted) {
   size_t before = 0;
   for (const Bucket& bucket : BucketsOf(counted)) {
     label += (label.empty() ? "" : ", ") + std::to_string(bucket.count.strings) + " " + bucket.name;
-    if (bucket.count.strings == 0)
-      continue;
+    if (bucket.count.strings == 0) continue;
     const size_t after = before + bucket.count.strings;
     const std::string tip = std::string(bucket.name) + ": " + std::to_string(bucket.count.strings) +
                             " of " + std::to_string(whole) + " (" +
                             Percent(bucket.count.strings, whole) + ")";
     rects += "<rect x=\"" + ShowTenths(Tenths(before, whole)) + "\" width=\"" +
-             ShowTenths(Tenths(after, whole) - Tenths(before, whole)) + "\" height=\"100%\" fill=\"" +
-             bucket.fill + "\">" + Element("title", "", HtmlText(tip)) + "</rect>";
+             ShowTenths(Tenths(after, whole) - Tenths(before, whole)) +
+             "\" height=\"100%\" fill=\"" + bucket.fill + "\">" +
+             Element("title", "", HtmlText(tip)) + "</rect>";
     before = after;
   }
   label = counted.language + ": " + label + " of " + CountOf(whole, "string", "strings");
@@ -267,8 +262,9 @@ std::string CountCell(const char* name, const StringCount& count, size_t whole) 
 }
 
 std::string LegendSwatch(const Bucket& bucket) {
-  return std::string("<li><svg width=\"28\" height=\"14\" aria-hidden=\"true\"><rect width=\"28\" "
-                     "height=\"14\" fill=\"") +
+  return std::string(
+             "<li><svg width=\"28\" height=\"14\" aria-hidden=\"true\"><rect width=\"28\" "
+             "height=\"14\" fill=\"") +
          bucket.fill + "\"/></svg>" + bucket.name + "</li>";
 }
 
@@ -278,21 +274,23 @@ std::string LanguagesSection(const std::vector<LanguageStatistics>& languages) {
   if (languages.empty())
     return out + "<p>No language was compared with a reference.</p>\n</section>\n";
   out += "<ul class=\"legend\" aria-label=\"Legend of the bars\">";
-  for (const Bucket& bucket : BucketsOf(LanguageStatistics()))
-    out += LegendSwatch(bucket);
-  out += "</ul>\n<p class=\"explain\">Current: translated for today's reference text. Stale: "
-         "translated for an older one. Unrecorded: translated, with no record of the reference "
-         "text it was made for. Words left: the reference words of the stale and untranslated "
-         "strings.</p>\n";
-  out += "<div class=\"scroll stack\"><table class=\"languages stack\">\n<thead><tr><th scope=\"col\">Language</th>"
-         "<th scope=\"col\">Progress</th><th scope=\"col\" class=\"n\">Strings</th>"
-         "<th scope=\"col\" class=\"n\">Current</th><th scope=\"col\" class=\"n\">Stale</th>"
-         "<th scope=\"col\" class=\"n\">Untranslated</th><th scope=\"col\" class=\"n\">Unrecorded</th>"
-         "<th scope=\"col\" class=\"n\">Words left</th></tr></thead>\n<tbody>\n";
+  for (const Bucket& bucket : BucketsOf(LanguageStatistics())) out += LegendSwatch(bucket);
+  out +=
+      "</ul>\n<p class=\"explain\">Current: translated for today's reference text. Stale: "
+      "translated for an older one. Unrecorded: translated, with no record of the reference "
+      "text it was made for. Words left: the reference words of the stale and untranslated "
+      "strings.</p>\n";
+  out +=
+      "<div class=\"scroll stack\"><table class=\"languages stack\">\n<thead><tr><th "
+      "scope=\"col\">Language</th>"
+      "<th scope=\"col\">Progress</th><th scope=\"col\" class=\"n\">Strings</th>"
+      "<th scope=\"col\" class=\"n\">Current</th><th scope=\"col\" class=\"n\">Stale</th>"
+      "<th scope=\"col\" class=\"n\">Untranslated</th><th scope=\"col\" class=\"n\">Unrecorded</th>"
+      "<th scope=\"col\" class=\"n\">Words left</th></tr></thead>\n<tbody>\n";
   for (const LanguageStatistics& counted : languages) {
     const size_t whole = counted.reference.strings;
-    out += "<tr" + Attribute("data-language", counted.language) + Attribute("data-file", counted.file) +
-           ">" +
+    out += "<tr" + Attribute("data-language", counted.language) +
+           Attribute("data-file", counted.file) + ">" +
            Element("th", " scope=\"row\"",
                    HtmlText(counted.language) + "<span class=\"file\">" + HtmlText(counted.file) +
                        "</span>") +
@@ -304,9 +302,10 @@ std::string LanguagesSection(const std::vector<LanguageStatistics>& languages) {
     for (const Bucket& bucket : BucketsOf(counted))
       out += CountCell(bucket.name, bucket.count, whole);
     const size_t left = counted.stale.words + counted.untranslated.words;
-    out += Element("td", " class=\"n left\"",
-                   "<span class=\"count\">" + std::to_string(left) + "</span> <span class=\"pct\">" +
-                       Percent(left, counted.reference.words) + " of the words</span>");
+    out +=
+        Element("td", " class=\"n left\"",
+                "<span class=\"count\">" + std::to_string(left) + "</span> <span class=\"pct\">" +
+                    Percent(left, counted.reference.words) + " of the words</span>");
     out += "</tr>\n";
   }
   return out + "</tbody>\n</table></div>\n</section>\n";
@@ -328,8 +327,7 @@ MatrixAxes AxesOf(const std::vector<FindingGroup>& groups) {
   }
   MatrixAxes axes;
   for (const Rule& rule : AllRules())
-    if (rules.erase(rule.id))
-      axes.rules.push_back(rule.id);
+    if (rules.erase(rule.id)) axes.rules.push_back(rule.id);
   axes.rules.insert(axes.rules.end(), rules.begin(), rules.end());
   axes.languages.assign(languages.begin(), languages.end());
   return axes;
@@ -349,8 +347,7 @@ std::string MatrixSection(const std::vector<FindingGroup>& groups) {
   std::string out =
       "<section aria-labelledby=\"matrix-title\">\n<h2 id=\"matrix-title\">Findings by rule and "
       "language</h2>\n";
-  if (groups.empty())
-    return out + "<p>No findings.</p>\n</section>\n";
+  if (groups.empty()) return out + "<p>No findings.</p>\n</section>\n";
   const MatrixAxes axes = AxesOf(groups);
   std::map<std::pair<std::string, std::string>, size_t> counts;
   std::map<std::string, size_t> byRule;
@@ -370,11 +367,13 @@ std::string MatrixSection(const std::vector<FindingGroup>& groups) {
     out += "<tr>" + Element("th", " scope=\"row\"", HtmlText(rule));
     for (const std::string& language : axes.languages) {
       const size_t count = counts[{rule, language}];
-      out += Element("td", Shade(count, largest) + Attribute("data-rule", rule) +
-                               Attribute("data-language", language),
+      out += Element("td",
+                     Shade(count, largest) + Attribute("data-rule", rule) +
+                         Attribute("data-language", language),
                      std::to_string(count));
     }
-    out += Element("td", Attribute("data-rule", rule), "<strong>" + std::to_string(byRule[rule]) + "</strong>");
+    out += Element("td", Attribute("data-rule", rule),
+                   "<strong>" + std::to_string(byRule[rule]) + "</strong>");
     out += "</tr>\n";
   }
   out += "</tbody>\n<tfoot><tr><th scope=\"row\">All</th>";
@@ -388,7 +387,8 @@ std::string Options(const std::vector<std::string>& values, bool languages) {
   std::string out;
   for (const std::string& value : values)
     out += "<option" + Attribute("value", languages ? "=" + value : value) + ">" +
-           (languages && value.empty() ? std::string("other files") : HtmlText(value)) + "</option>";
+           (languages && value.empty() ? std::string("other files") : HtmlText(value)) +
+           "</option>";
   return out;
 }
 
@@ -400,29 +400,32 @@ std::string FindingsSection(const std::vector<FindingGroup>& groups, const Sourc
       "<form id=\"filters\" class=\"filters\" hidden aria-label=\"Filters\">"
       "<label>Language <select id=\"filter-language\"><option value=\"\">all languages</option>" +
       Options(axes.languages, true) +
-      "</select></label><label>Rule <select id=\"filter-rule\"><option value=\"\">all rules</option>" +
+      "</select></label><label>Rule <select id=\"filter-rule\"><option value=\"\">all "
+      "rules</option>" +
       Options(axes.rules, false) +
       "</select></label><label>Severity <select id=\"filter-severity\"><option value=\"\">all "
       "severities</option><option value=\"error\">error</option><option "
       "value=\"warning\">warning</option><option value=\"note\">note</option></select></label>"
       "<label class=\"search\">Search <input type=\"search\" id=\"filter-text\" "
       "placeholder=\"identifier, text, file or message\"></label></form>\n"
-      "<noscript><p>Sorting and the filters need JavaScript; every finding is listed below.</p></noscript>\n"
+      "<noscript><p>Sorting and the filters need JavaScript; every finding is listed "
+      "below.</p></noscript>\n"
       "<p id=\"shown\" aria-live=\"polite\">" +
       CountOf(groups.size(), "finding", "findings") + ".</p>\n";
-  out += "<div class=\"scroll stack\"><table class=\"findings stack\" id=\"findings\" role=\"table\">\n"
-         "<thead role=\"rowgroup\"><tr role=\"row\">";
+  out +=
+      "<div class=\"scroll stack\"><table class=\"findings stack\" id=\"findings\" "
+      "role=\"table\">\n"
+      "<thead role=\"rowgroup\"><tr role=\"row\">";
   const char* const columns[][2] = {
-      {"severity", "Severity"},  {"rule", "Rule"},
-      {"language", "Language"},  {"place", "Place"},
-      {"message", "Message"},    {"identifier", "Identifier"},
+      {"severity", "Severity"},        {"rule", "Rule"},
+      {"language", "Language"},        {"place", "Place"},
+      {"message", "Message"},          {"identifier", "Identifier"},
       {"reference", "Reference text"}, {"translation", "Translation"}};
   for (const auto& column : columns)
     out += std::string("<th scope=\"col\" role=\"columnheader\" data-key=\"") + column[0] + "\">" +
            column[1] + "</th>";
   out += "</tr></thead>\n<tbody role=\"rowgroup\">\n";
-  for (const FindingGroup& group : groups)
-    out += FindingRow(group, index, referenceLanguage);
+  for (const FindingGroup& group : groups) out += FindingRow(group, index, referenceLanguage);
   return out + "</tbody>\n</table></div>\n</section>\n";
 }
 
@@ -440,8 +443,8 @@ StringCount ReferenceTotals(const std::vector<LanguageStatistics>& languages) {
 }
 
 std::string Total(const char* type, size_t count, const char* singular, const char* plural) {
-  return std::string("<li class=\"total-") + type + "\"><span class=\"number\">" + std::to_string(count) +
-         "</span> " + (count == 1 ? singular : plural) + "</li>";
+  return std::string("<li class=\"total-") + type + "\"><span class=\"number\">" +
+         std::to_string(count) + "</span> " + (count == 1 ? singular : plural) + "</li>";
 }
 
 std::string Fact(const char* name, const std::string& value) {
@@ -507,8 +510,7 @@ std::string LanguageOfFile(const std::string& name) {
   file.remove_prefix(base == std::string::npos ? 0 : base + 1);
   if (!file.empty() && (file[0] == 'b' || file[0] == 'B') && IsSourceFileName(file.substr(1)))
     file.remove_prefix(1);
-  if (!IsSourceFileName(file))
-    return "";
+  if (!IsSourceFileName(file)) return "";
   return StateLanguage(file.substr(8));
 }
 
@@ -524,10 +526,15 @@ std::string HtmlReport(const HtmlReportInput& input) {
                              "'; base-uri 'none'; form-action 'none'";
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta http-equiv=\"Content-Security-Policy\"" + Attribute("content", policy) + ">\n"
+      "<meta http-equiv=\"Content-Security-Policy\"" +
+      Attribute("content", policy) +
+      ">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>String check report: " + HtmlText(input.folder) + "</title>\n"
-      "<style>" + style + "</style>\n</head>\n<body>\n" + kPatterns;
+      "<title>String check report: " +
+      HtmlText(input.folder) +
+      "</title>\n"
+      "<style>" +
+      style + "</style>\n</head>\n<body>\n" + kPatterns;
   out += HeaderSection(input);
   out += "<main>\n" + LanguagesSection(*input.languages) + MatrixSection(groups) +
          FindingsSection(groups, index, input.reference) + "</main>\n";

@@ -14,12 +14,12 @@
 
 // What the page shows.
 struct HtmlReportInput {
-  std::string folder;     // the folder checked, as the header names it
-  std::string reference;  // the reference language: "eng"
-  std::string date;       // the date line, as it is shown
-  std::string version;    // the checker's version
-  const DiagnosticList* findings = nullptr;                // in the order the text report has
-  ReportSummary summary;                                   // of `findings`
+  std::string folder;                        // the folder checked, as the header names it
+  std::string reference;                     // the reference language: "eng"
+  std::string date;                          // the date line, as it is shown
+  std::string version;                       // the checker's version
+  const DiagnosticList* findings = nullptr;  // in the order the text report has
+  ReportSummary summary;                     // of `findings`
   const std::vector<LanguageStatistics>* languages = nullptr;  // one row each
   const std::vector<KeptSource>* sources = nullptr;  // the texts shown beside the findings
 };

@@ -12,7 +12,8 @@ const char kReportStyle[] = R"css(
 html { -webkit-text-size-adjust: 100%; }
 body {
   margin: 0; color: var(--ink); background: #fff;
-  font: 15px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "Noto Sans", "DejaVu Sans", sans-serif;
+  font: 15px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "Noto Sans", "DejaVu Sans",
+    sans-serif;
 }
 header, main { max-width: 1280px; margin: 0 auto; padding: 0 20px; }
 header { padding-top: 20px; padding-bottom: 8px; border-bottom: 1px solid var(--line); }
@@ -24,7 +25,9 @@ h2 { font-size: 1.25rem; margin: 28px 0 8px; }
 .facts dt { color: var(--muted); }
 .facts dt::after { content: ":"; }
 .facts dd { margin: 0; font-weight: 600; overflow-wrap: anywhere; }
-.totals { display: flex; flex-wrap: wrap; gap: 12px; list-style: none; margin: 0 0 12px; padding: 0; }
+.totals {
+  display: flex; flex-wrap: wrap; gap: 12px; list-style: none; margin: 0 0 12px; padding: 0;
+}
 .totals li {
   border: 1px solid var(--line); border-radius: 6px; padding: 6px 14px; background: var(--panel);
   min-width: 7.5em;
@@ -34,10 +37,14 @@ h2 { font-size: 1.25rem; margin: 28px 0 8px; }
 .totals .total-warnings { border-left: 6px solid #9a6700; }
 .scroll { overflow-x: auto; max-width: 100%; }
 table { border-collapse: collapse; }
-th, td { text-align: left; vertical-align: top; padding: 6px 8px; border-bottom: 1px solid var(--line); }
+th, td {
+  text-align: left; vertical-align: top; padding: 6px 8px; border-bottom: 1px solid var(--line);
+}
 thead th { background: var(--panel); font-weight: 600; white-space: nowrap; }
 .none { color: var(--muted); font-style: italic; }
-.legend { display: flex; flex-wrap: wrap; gap: 6px 18px; list-style: none; padding: 0; margin: 0 0 8px; }
+.legend {
+  display: flex; flex-wrap: wrap; gap: 6px 18px; list-style: none; padding: 0; margin: 0 0 8px;
+}
 .legend li { display: flex; align-items: center; gap: 6px; }
 .legend svg { border: 1px solid var(--ink); }
 table.languages { width: 100%; }
@@ -81,7 +88,8 @@ button:focus-visible, select:focus-visible, input:focus-visible {
 table.findings, .findings thead, .findings tbody { display: block; width: 100%; font-size: .92rem; }
 .findings tr {
   display: grid; border-bottom: 1px solid var(--line);
-  grid-template-columns: 7.5em 10.5em 7.5em 11em minmax(12em, 2fr) 10em minmax(9em, 1.2fr) minmax(9em, 1.2fr);
+  grid-template-columns:
+    7.5em 10.5em 7.5em 11em minmax(12em, 2fr) 10em minmax(9em, 1.2fr) minmax(9em, 1.2fr);
 }
 .findings tbody tr { content-visibility: auto; contain-intrinsic-size: auto 5em; }
 .findings th, .findings td { border-bottom: 0; min-width: 0; }
@@ -89,27 +97,36 @@ table.findings, .findings thead, .findings tbody { display: block; width: 100%; 
 table.findings td { overflow-wrap: anywhere; }
 table.findings td.tag { overflow-wrap: break-word; }
 table.findings td.place, table.findings td.id {
-  font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size: .85rem; overflow-wrap: break-word;
+  font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size: .85rem;
+  overflow-wrap: break-word;
 }
 table.findings td.text { white-space: pre-wrap; }
 .notes { margin: 4px 0 0; padding-left: 1.1em; color: var(--muted); font-size: .85rem; }
-.sev { display: inline-block; padding: 0 6px; border-radius: 4px; font-weight: 600; white-space: nowrap; }
+.sev {
+  display: inline-block; padding: 0 6px; border-radius: 4px; font-weight: 600; white-space: nowrap;
+}
 .sev-error { background: #ffebe9; color: #a40e26; border: 1px solid #a40e26; }
 .sev-warning { background: #fff8c5; color: #6a4200; border: 1px dashed #6a4200; }
 .sev-note { background: #ddf4ff; color: #0a3069; border: 1px dotted #0a3069; }
-footer { max-width: 1280px; margin: 24px auto; padding: 0 20px; color: var(--muted); font-size: .85rem; }
+footer {
+  max-width: 1280px; margin: 24px auto; padding: 0 20px; color: var(--muted); font-size: .85rem;
+}
 @media (max-width: 640px) {
   header, main, footer { padding-left: 12px; padding-right: 12px; }
   h1 { font-size: 1.3rem; }
   .totals li { min-width: 0; flex: 1 1 40%; }
   /* The languages and the findings as cards, each cell under its label. */
   .scroll.stack { overflow-x: visible; }
-  table.stack, .stack tbody, .stack tbody tr, .stack td, .stack tbody th { display: block; width: auto; }
+  table.stack, .stack tbody, .stack tbody tr, .stack td, .stack tbody th {
+    display: block; width: auto;
+  }
   .stack thead tr { display: flex; flex-wrap: wrap; gap: 2px 12px; }
   .stack thead th { display: block; border: 0; padding: 2px 0; background: none; }
   .stack thead { display: block; margin-bottom: 6px; }
   table.languages thead { display: none; }
-  .stack tbody tr { border: 1px solid var(--line); border-radius: 6px; margin: 0 0 10px; padding: 6px 10px; }
+  .stack tbody tr {
+    border: 1px solid var(--line); border-radius: 6px; margin: 0 0 10px; padding: 6px 10px;
+  }
   .stack td, .stack tbody th { border: 0; padding: 2px 0; }
   .stack td:empty { display: none; }
   .languages td.bar { width: auto; min-width: 0; padding: 4px 0 6px; }
@@ -176,7 +193,8 @@ const char kReportScript[] = R"js(
       if (match) shown++;
     }
     shownLine.textContent =
-      "Showing " + shown + " of " + items.length + (items.length === 1 ? " finding." : " findings.");
+      "Showing " + shown + " of " + items.length +
+      (items.length === 1 ? " finding." : " findings.");
   }
 
   function cellText(item, column) {
@@ -189,7 +207,8 @@ const char kReportScript[] = R"js(
     if (key === "severity") return function (a, b) { return rank[a.severity] - rank[b.severity]; };
     if (key === "place") {
       return function (a, b) {
-        return (a.file < b.file ? -1 : a.file > b.file ? 1 : 0) || a.line - b.line || a.column - b.column;
+        return (a.file < b.file ? -1 : a.file > b.file ? 1 : 0) || a.line - b.line ||
+          a.column - b.column;
       };
     }
     return function (a, b) { return collator.compare(cellText(a, column), cellText(b, column)); };
@@ -229,7 +248,8 @@ const char kReportScript[] = R"js(
       if (select.options[i].value === value) { select.selectedIndex = i; return; }
     select.selectedIndex = 0;
   }
-  Array.prototype.forEach.call(document.querySelectorAll("table.matrix td[data-rule]"), function (td) {
+  var counts = document.querySelectorAll("table.matrix td[data-rule]");
+  Array.prototype.forEach.call(counts, function (td) {
     if (td.textContent === "0") return;
     var button = document.createElement("button");
     button.type = "button";

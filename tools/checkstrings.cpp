@@ -181,7 +181,7 @@ std::string TakeOperands(const Arguments& arguments, Options& options) {
     return "standard input (-) can be read only once";
   if (options.statistics && (options.format == ReportFormat::kSarif ||
                              options.format == ReportFormat::kHtml))
-    return "--statistics takes --format text or json (the html page holds the statistics)";
+    return "--statistics takes --format text or json";
   if (options.dateGiven && options.format != ReportFormat::kHtml)
     return "--date goes with --format html";
   return "";

@@ -33,15 +33,14 @@ TEST(HtmlTextTest, EscapesMarkupAndShowsControls) {
       {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
       {"\"><img src=x onerror=alert(1)>", "&quot;&gt;&lt;img src=x onerror=alert(1)&gt;"},
       {"a & b 'c'", "a &amp; b &#39;c&#39;"},
-      {"&lt;", "&amp;lt;"},                                   // not taken as a reference
+      {"&lt;", "&amp;lt;"},                                      // not taken as a reference
       {"caf\xC3\xA9 \xE2\x80\xA6", "caf\xC3\xA9 \xE2\x80\xA6"},  // UTF-8 stays
-      {"caf\xE9", "caf\xC3\xA9"},                             // a Latin-1 byte
-      {"\xE2\x80", "\xC3\xA2U+0080"},                         // cut short: Latin-1, then a C1 control
+      {"caf\xE9", "caf\xC3\xA9"},                                // a Latin-1 byte
+      {"\xE2\x80", "\xC3\xA2U+0080"},  // cut short: Latin-1, then a C1 control
       {"tab\tline\n", "tab\tline\n"},
       {"cr\r nul\0 del\x7F"s, "crU+000D nulU+0000 delU+007F"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(HtmlText(c.text), c.html) << c.html;
+  for (const auto& c : cases) EXPECT_EQ(HtmlText(c.text), c.html) << c.html;
 }
 
 TEST(LanguageOfFileTest, SourcesAndTablesInAnyFolder) {
@@ -49,12 +48,12 @@ TEST(LanguageOfFileTest, SourcesAndTablesInAnyFolder) {
     const char* name;
     const char* language;
   } cases[] = {
-      {"strings.fre", "fre"},       {"dir/STRINGS.FRE", "fre"}, {"bstrings.ger", "ger"},
-      {"a\\b\\Bstrings.Ita", "ita"}, {"<stdin>", ""},           {"translation-state.txt", ""},
-      {"strings.", ""},             {"bstring.fre", ""},
+      {"strings.fre", "fre"},  {"dir/STRINGS.FRE", "fre"},
+      {"bstrings.ger", "ger"}, {"a\\b\\Bstrings.Ita", "ita"},
+      {"<stdin>", ""},         {"translation-state.txt", ""},
+      {"strings.", ""},        {"bstring.fre", ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(LanguageOfFile(c.name), c.language) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(LanguageOfFile(c.name), c.language) << c.name;
 }
 
 TEST(ContentHashTest, KnownDigestsAndBase64) {
@@ -68,16 +67,19 @@ TEST(ContentHashTest, KnownDigestsAndBase64) {
   const struct {
     const char* bytes;
     const char* base64;
-  } cases[] = {{"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},      {"foo", "Zm9v"},
-               {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(Base64(c.bytes), c.base64) << c.bytes;
+  } cases[] = {{"", ""},
+               {"f", "Zg=="},
+               {"fo", "Zm8="},
+               {"foo", "Zm9v"},
+               {"foob", "Zm9vYg=="},
+               {"fooba", "Zm9vYmE="},
+               {"foobar", "Zm9vYmFy"}};
+  for (const auto& c : cases) EXPECT_EQ(Base64(c.bytes), c.base64) << c.bytes;
 }
 
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
 
@@ -126,16 +128,15 @@ TEST(HtmlReportTest, HostileTextIsEscapedEverywhere) {
   EXPECT_EQ(Occurrences(page, "<script"), 1u);
   EXPECT_EQ(Occurrences(page, "</script"), 1u);
   // Each shows as text: the identifier, both values, the file, the message.
-  for (const std::string& shown :
-       {HtmlText(script), HtmlText("<script>alert(2)</script>"),
-        HtmlText("\"><img src=y onerror=alert(3)>"), HtmlText(file) + ":2:1",
-        "differs: " + HtmlText(script)})
+  for (const std::string& shown : {HtmlText(script), HtmlText("<script>alert(2)</script>"),
+                                   HtmlText("\"><img src=y onerror=alert(3)>"),
+                                   HtmlText(file) + ":2:1", "differs: " + HtmlText(script)})
     EXPECT_NE(page.find(shown), std::string::npos) << shown;
   // The script and style sheet are the page's own, allowed by their hashes.
   EXPECT_NE(page.find("<script>" + std::string(kReportScript) + "</script>"), std::string::npos);
-  for (const std::string& policy :
-       {std::string("default-src 'none'"), "script-src 'sha256-" + Base64(Sha256(kReportScript)) + "'",
-        "style-src 'sha256-" + Base64(Sha256(kReportStyle)) + "'"})
+  for (const std::string& policy : {std::string("default-src 'none'"),
+                                    "script-src 'sha256-" + Base64(Sha256(kReportScript)) + "'",
+                                    "style-src 'sha256-" + Base64(Sha256(kReportStyle)) + "'"})
     EXPECT_NE(page.find(HtmlText(policy)), std::string::npos) << policy;
 }
 

@@ -28,8 +28,7 @@ void WriteFolder(const ScratchDir& dir) {
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 
@@ -38,8 +37,7 @@ std::string RowOf(const std::string& page, const std::string& rule) {
   const std::string start = "<tr role=\"row\" data-severity=";
   for (size_t at = page.find(start); at != std::string::npos; at = page.find(start, at + 1)) {
     const std::string row = page.substr(at, page.find("</tr>", at) - at);
-    if (row.find(" data-rule=\"" + rule + "\"") != std::string::npos)
-      return row;
+    if (row.find(" data-rule=\"" + rule + "\"") != std::string::npos) return row;
   }
   return "";
 }
@@ -58,14 +56,15 @@ TEST(CheckStringsPageTest, TheSamePageApartFromTheDateLine) {
   ASSERT_EQ(one.size(), two.size());
   std::vector<std::string> differing;
   for (size_t i = 0; i < one.size(); ++i)
-    if (one[i] != two[i])
-      differing.push_back(two[i]);
+    if (one[i] != two[i]) differing.push_back(two[i]);
   ASSERT_EQ(differing.size(), 1u);
   EXPECT_NE(differing[0].find("<dt>Date</dt><dd>day two</dd>"), std::string::npos);
   // Without --date: now, in UTC.
   const RunResult now = RunProgram(kChecker, {"--format", "html"}, dir.path);
   EXPECT_TRUE(std::regex_search(
-      now.out, std::regex("<dt>Date</dt><dd>20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9] UTC</dd>")));
+      now.out,
+      std::regex(
+          "<dt>Date</dt><dd>20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9] UTC</dd>")));
 }
 
 TEST(CheckStringsPageTest, OutputFileAndStandardOutput) {
@@ -84,11 +83,14 @@ TEST(CheckStringsPageTest, OutputFileAndStandardOutput) {
   EXPECT_EQ(RunProgram(kChecker, dash, dir.path).out, shown.out);
   // -o takes any report, and a file that cannot be written is an I/O error.
   EXPECT_EQ(RunProgram(kChecker, {"--format", "json", "--output", "found.json"}, dir.path).out, "");
-  EXPECT_EQ(ReadFileBytes(dir.File("found.json")), RunProgram(kChecker, {"--format", "json"}, dir.path).out);
-  const RunResult nowhere = RunProgram(kChecker, {"--format", "html", "-o", "no/such/x.html"}, dir.path);
+  EXPECT_EQ(ReadFileBytes(dir.File("found.json")),
+            RunProgram(kChecker, {"--format", "json"}, dir.path).out);
+  const RunResult nowhere =
+      RunProgram(kChecker, {"--format", "html", "-o", "no/such/x.html"}, dir.path);
   EXPECT_EQ(nowhere.status, 2);
   EXPECT_EQ(nowhere.out, "");
-  EXPECT_EQ(nowhere.err.rfind("checkstrings: cannot write 'no/such/x.html': ", 0), 0u) << nowhere.err;
+  EXPECT_EQ(nowhere.err.rfind("checkstrings: cannot write 'no/such/x.html': ", 0), 0u)
+      << nowhere.err;
   EXPECT_FALSE(PathExists(dir.File("no")));
 }
 
@@ -98,8 +100,7 @@ TEST(CheckStringsPageTest, UsageErrors) {
     const char* message;
   } cases[] = {
       {{"--statistics", "--format", "html"},
-       "checkstrings: --statistics takes --format text or json (the html page holds the "
-       "statistics)\n"},
+       "checkstrings: --statistics takes --format text or json\n"},
       {{"--date", "today"}, "checkstrings: --date goes with --format html\n"},
       {{"--format", "xml"}, "checkstrings: --format takes text, json, sarif or html, not 'xml'\n"},
       {{"-o", ""}, "checkstrings: --output needs a file name\n"},
