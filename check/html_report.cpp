@@ -157,16 +157,13 @@ std::string TextCell(const char* type, const ShownText& shown) {
                   : HtmlText(shown.text));
 }
 
-const char* SeverityMark(Severity severity) {
-  switch (severity) {
-    case Severity::kError:
-      return "\u2716 error";
-    case Severity::kWarning:
-      return "\u25B2 warning";
-    case Severity::kNote:
-      break;
-  }
-  return "\u25CF note";
+// The severity's word after a mark of its own shape, so that colour is not
+// its only sign.
+std::string SeverityMark(Severity severity) {
+  const char* mark = severity == Severity::kError     ? "\u2716 "
+                     : severity == Severity::kWarning ? "\u25B2 "
+                                                      : "\u25CF ";
+  return mark + std::string(SeverityName(severity));
 }
 
 std::string FindingRow(const FindingGroup& group, const SourceIndex& index,

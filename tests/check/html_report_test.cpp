@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/diagnostic.h"
 #include "check/content_hash.h"
 #include "check/html_report_page.h"
 #include "check/rules.h"
@@ -14,13 +15,11 @@ using namespace std::string_literals;
 
 namespace {
 
+// A digest in hex, as the test vectors give it.
 std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
+  for (char byte : bytes)
+    hex += ShowByte(static_cast<unsigned char>(byte));
   return hex;
 }
 
@@ -57,13 +56,13 @@ TEST(LanguageOfFileTest, SourcesAndTablesInAnyFolder) {
 }
 
 TEST(ContentHashTest, KnownDigestsAndBase64) {
-  EXPECT_EQ(Hex(Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(Hex(Sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(Hex(Sha256("")), "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
+  EXPECT_EQ(Hex(Sha256("abc")), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
   // 56 bytes: the length needs a second block.
   EXPECT_EQ(Hex(Sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
-            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+            "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1");
   EXPECT_EQ(Hex(Sha256(std::string(1000000, 'a'))),
-            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+            "CDC76E5C9914FB9281A1C7E284D73E67F1809A48A497200E046D39CCC7112CD0");
   const struct {
     const char* bytes;
     const char* base64;
