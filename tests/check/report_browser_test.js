@@ -266,6 +266,18 @@ async function checkReport(browser, subject, extra) {
     await resetFilters(page);
   });
 
+  await check(`${subject.name}: a count of the matrix shows its findings`, async () => {
+    const cells = await page.$$("table.matrix td[data-language] button");
+    assert.ok(cells.length > 0);
+    const last = cells[cells.length - 1];
+    const [rule, language] = await last.evaluate((button) =>
+      [button.parentElement.getAttribute("data-rule"), button.parentElement.getAttribute("data-language")]);
+    await last.click();
+    assert.deepEqual(await shownRows(page), expectedRows(subject.findings, (finding) =>
+      finding.rule === rule && languageOf(finding.file) === language));
+    await resetFilters(page);
+  });
+
   await check(`${subject.name}: the search shows the rows that hold the text, in any case`, async () => {
     const words = subject.findings[0].message.split(" ").slice(0, 2).join(" ");
     for (const term of [words, words.toUpperCase()]) {
