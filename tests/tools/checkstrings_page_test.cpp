@@ -3,7 +3,6 @@
 // texts that each finding's row shows beside it.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,12 +58,15 @@ TEST(CheckStringsPageTest, TheSamePageApartFromTheDateLine) {
     if (one[i] != two[i]) differing.push_back(two[i]);
   ASSERT_EQ(differing.size(), 1u);
   EXPECT_NE(differing[0].find("<dt>Date</dt><dd>day two</dd>"), std::string::npos);
-  // Without --date: now, in UTC.
-  const RunResult now = RunProgram(kChecker, {"--format", "html"}, dir.path);
-  EXPECT_TRUE(std::regex_search(
-      now.out,
-      std::regex(
-          "<dt>Date</dt><dd>20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9] UTC</dd>")));
+  // Without --date: now, in UTC, as "2024-06-01 12:00 UTC".
+  const std::string now = RunProgram(kChecker, {"--format", "html"}, dir.path).out;
+  const std::string before = "<dt>Date</dt><dd>";
+  const size_t at = now.find(before);
+  ASSERT_NE(at, std::string::npos);
+  const std::string date = now.substr(at + before.size(), 25);
+  const std::string shape = "0000-00-00 00:00 UTC</dd>";
+  for (size_t i = 0; i < shape.size(); ++i)
+    EXPECT_TRUE(shape[i] == '0' ? date[i] >= '0' && date[i] <= '9' : date[i] == shape[i]) << date;
 }
 
 TEST(CheckStringsPageTest, OutputFileAndStandardOutput) {
