@@ -34,6 +34,12 @@ std::string_view TextBytes(const ParsedSource& parsed) {
 
 FileResult ProcessSourceFile(const std::string& name,
                              const std::function<bool()>& unchangedSinceOpen) {
+  TurnHooks hooks;
+  hooks.unchangedSinceOpen = unchangedSinceOpen;
+  return ProcessSourceFile(name, hooks);
+}
+
+FileResult ProcessSourceFile(const std::string& name, const TurnHooks& hooks) {
   PrintWithName("Processing '", name, "'...\r\n");
   FileResult result;
   TextBlock text;
@@ -42,9 +48,10 @@ FileResult ProcessSourceFile(const std::string& name,
   FILE* stream = OpenRegularFile(name, opened);
   if (!stream || !LoadSourceFile(stream, text, head)) {
     PrintWithName("Could not open file '", name, "'\r\n");
+    result.reason = stream ? "the read failed" : opened.reason;
     return result;
   }
-  if (unchangedSinceOpen && !unchangedSinceOpen()) {
+  if (hooks.unchangedSinceOpen && !hooks.unchangedSinceOpen()) {
     result.outcome = FileOutcome::kChangedWhileRead;
     return result;
   }
@@ -64,11 +71,17 @@ FileResult ProcessSourceFile(const std::string& name,
     result.outcome = FileOutcome::kWrongEncoding;
     return result;
   }
+  result.entries = parsed.entries.size();
+  if (hooks.accept && !hooks.accept(parsed)) {
+    result.outcome = FileOutcome::kHeldBack;
+    return result;
+  }
   PrintFindings(parsed.findings);
   SortEntries(parsed.entries);
-  result.entries = parsed.entries.size();
-  if (EchoAndWriteStringTable(name, parsed.entries)) {
+  if (EchoAndWriteStringTable(name, parsed.entries, result.reason)) {
     result.outcome = FileOutcome::kConverted;
+    if (hooks.written)
+      hooks.written(parsed.entries);
   } else {
     result.outcome = FileOutcome::kNotWritten;
     PrintWithName("Could not write file 'b", name, "'\r\n");
