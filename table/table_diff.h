@@ -32,5 +32,15 @@ struct TableChanges {
 // Keys and values are told apart by their 64-bit hashes.
 TableChanges CompareTables(const TableDigest& before, const TableDigest& after);
 
+// The same count made from the entries themselves, keys and values compared
+// exactly. Lists in key order (as every table buildstrings writes) are walked
+// side by side, each entry once; others are compared through their digests.
+TableChanges CompareEntryLists(const EntryList& before, const EntryList& after);
+
+// True when some string was changed, added or removed.
+inline bool AnyChanges(const TableChanges& changes) {
+  return changes.changed + changes.added + changes.removed > 0;
+}
+
 // "(1 changed, 0 added, 0 removed)".
 std::string DescribeChanges(const TableChanges& changes);

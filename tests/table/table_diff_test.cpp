@@ -1,8 +1,10 @@
-// DigestTable, CompareTables and DescribeChanges: strings matched by exact key, repeated
-// keys occurrence by occurrence.
+// DigestTable, CompareTables, CompareEntryLists and DescribeChanges: strings
+// matched by exact key, repeated keys occurrence by occurrence.
 #include "table/table_diff.h"
 
 #include <gtest/gtest.h>
+
+#include "table/key_order.h"
 
 #include <utility>
 
@@ -39,11 +41,32 @@ TEST(TableDiffTest, CountsChangedAddedAndRemovedStrings) {
        List({{"A", u"1"}, {"A", u"3"}, {"A", u"4"}}), "(1 changed, 1 added, 0 removed)"},
       {"a prefix is another key", List({{"AB", u"x"}}), List({{"A", u"x"}, {"ABC", u"x"}}),
        "(0 changed, 2 added, 1 removed)"},
+      // Keys that key order holds equal, in runs of several.
+      {"keys alike but for their case",
+       List({{"menu", u"1"}, {"Menu", u"2"}, {"MENU", u"3"}, {"menu", u"4"}}),
+       List({{"MENU", u"3"}, {"menu", u"1"}, {"menu", u"5"}, {"mEnu", u"6"}}),
+       "(1 changed, 1 added, 1 removed)"},
+      {"a run against a single key", List({{"a", u"1"}, {"A", u"2"}, {"b", u"3"}}),
+       List({{"A", u"2"}, {"B", u"3"}}), "(0 changed, 1 added, 2 removed)"},
+      {"runs at both ends", List({{"a", u"1"}, {"a", u"2"}, {"m", u"m"}, {"z", u"1"}, {"Z", u"2"}}),
+       List({{"A", u"1"}, {"a", u"2"}, {"m", u"n"}, {"z", u"1"}}),
+       "(2 changed, 1 added, 2 removed)"},
+      {"a value that begins another", List({{"A", u"ab"}}), List({{"A", u"a"}}),
+       "(1 changed, 0 added, 0 removed)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(DescribeChanges(CompareTables(DigestTable(c.before), DigestTable(c.after))),
               c.described);
+    // The entries themselves give the same count, in the lists' order and in key order.
+    EXPECT_EQ(DescribeChanges(CompareEntryLists(c.before, c.after)), c.described);
+    EntryList before = c.before;
+    EntryList after = c.after;
+    SortEntries(before);
+    SortEntries(after);
+    EXPECT_EQ(DescribeChanges(CompareEntryLists(before, after)), c.described);
+    EXPECT_EQ(DescribeChanges(CompareEntryLists(c.before, after)), c.described);
+    EXPECT_EQ(DescribeChanges(CompareEntryLists(before, c.after)), c.described);
   }
 }
 
