@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "cli/command_line.h"
 #include "notify/languages.h"
@@ -33,9 +34,11 @@ const char kHelp[] =
     "Exit status: 0 when the window was closed, 1 when it could not be opened,\n"
     "2 for a usage error.\n";
 
-// The table the game shows now, the last one that loaded, in brief. Before
-// the first switch it has none, so every string of the first one counts as added.
-TableDigest g_shown;
+// The table the game shows now, the last one that loaded. Before the first
+// switch it has none, so every string of the first one counts as added.
+EntryList g_shown;
+// The table shown before it: a load goes into its memory, which is kept for that.
+EntryList g_spare;
 std::string g_showKey;  // empty: no --show
 bool g_showing = false;
 
@@ -58,23 +61,22 @@ std::string ShownString(const EntryList& table, const std::string& tableName) {
   return g_showKey + " is not in " + tableName;
 }
 
-// Loads bstrings.<code> of language `index` and says how that went; a table
-// that does not load leaves the one shown before in place.
+// Loads bstrings.<code> of language `index` and says how that went, then
+// shows the new table; a table that does not load leaves the one shown before
+// in place.
 void SwitchToLanguage(int index) {
   const std::string code = kLanguageCodes[index];
   const std::string name = "bstrings." + code;
   std::string error;
-  EntryList table;
-  if (!ReadStringTableFile(name, table, error)) {
+  if (!ReadStringTableFile(name, g_spare, error)) {
     PrintGameLine("Could not load '" + name + "': " + error);
     return;
   }
-  TableDigest digest = DigestTable(table);
-  PrintGameLine("Switched to " + code + ": " + std::to_string(table.size()) + " strings " +
-                DescribeChanges(CompareTables(g_shown, digest)));
+  PrintGameLine("Switched to " + code + ": " + std::to_string(g_spare.size()) + " strings " +
+                DescribeChanges(CompareEntryLists(g_shown, g_spare)));
+  std::swap(g_shown, g_spare);
   if (g_showing)
-    PrintGameLine(ShownString(table, name));
-  g_shown = std::move(digest);
+    PrintGameLine(ShownString(g_shown, name));
 }
 
 bool IsLanguageMessage(uint32_t message, uint64_t wordParam, int64_t longParam) {
