@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/key_fold.h"
+#include "table/prefetch.h"
 
 TableDigest DigestTable(const EntryList& table) {
   struct Hashed {
@@ -144,6 +145,25 @@ void CompareRuns(const EntryList& before, size_t i, size_t iEnd, const EntryList
 
 }  // namespace
 
+bool SameKeysInPlace(const TextBlock& beforeBlock, const std::vector<Entry>& before,
+                     const TextBlock& afterBlock, const std::vector<Entry>& after,
+                     size_t& changed) {
+  if (before.size() != after.size())
+    return false;
+  const char* oldBytes = reinterpret_cast<const char*>(beforeBlock.data());
+  const char* newBytes = reinterpret_cast<const char*>(afterBlock.data());
+  changed = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    const Entry& a = before[i];
+    const Entry& b = after[i];
+    if (!SameKey({oldBytes + a.keyOffset, a.keyLength}, {newBytes + b.keyOffset, b.keyLength}))
+      return false;
+    changed += !SameValue({beforeBlock.data() + a.valueOffset / 2, a.valueLength},
+                          {afterBlock.data() + b.valueOffset / 2, b.valueLength});
+  }
+  return true;
+}
+
 TableChanges CompareEntryLists(const EntryList& before, const EntryList& after) {
   TableChanges changes;
   size_t i = 0;
@@ -153,6 +173,9 @@ TableChanges CompareEntryLists(const EntryList& before, const EntryList& after) 
   bool ordered = before.empty() || RunEnd(before, 0, iEnd);
   ordered = ordered && (after.empty() || RunEnd(after, 0, jEnd));
   while (ordered && i < before.size() && j < after.size()) {
+    // In key order the strings of a parsed file lie anywhere in its text.
+    PrefetchEntry(before, i + kPrefetchAhead);
+    PrefetchEntry(after, j + kPrefetchAhead);
     const std::string_view key = before.Key(i);
     const int order = SameKey(key, after.Key(j)) ? 0 : CompareKeysQuickly(key, after.Key(j));
     if (order <= 0) {

@@ -37,6 +37,15 @@ TableChanges CompareTables(const TableDigest& before, const TableDigest& after);
 // side by side, each entry once; others are compared through their digests.
 TableChanges CompareEntryLists(const EntryList& before, const EntryList& after);
 
+// Two lists of entries compared place by place, as a file's entries stand in
+// file order, where the strings of neighbouring entries are neighbours in
+// their block. True when both have the same keys in the same places: then
+// nothing was added or removed, and `changed` counts the values that differ.
+// False at the first key that differs.
+bool SameKeysInPlace(const TextBlock& beforeBlock, const std::vector<Entry>& before,
+                     const TextBlock& afterBlock, const std::vector<Entry>& after,
+                     size_t& changed);
+
 // True when some string was changed, added or removed.
 inline bool AnyChanges(const TableChanges& changes) {
   return changes.changed + changes.added + changes.removed > 0;

@@ -70,4 +70,44 @@ TEST(TableDiffTest, CountsChangedAddedAndRemovedStrings) {
   }
 }
 
+// Entries in file order, place by place: the same keys in the same places
+// give the count of changed values; any other difference gives false.
+TEST(TableDiffTest, SameKeysInPlaceCountsChangedValues) {
+  struct Case {
+    const char* what;
+    EntryList before;
+    EntryList after;
+    bool sameKeys;
+    size_t changed;
+  };
+  const Case cases[] = {
+      {"both empty", {}, {}, true, 0},
+      {"the same", List({{"B", u"b"}, {"A", u"a"}}), List({{"B", u"b"}, {"A", u"a"}}), true, 0},
+      {"values changed", List({{"B", u"b"}, {"A", u"a"}, {"C", u"c"}}),
+       List({{"B", u"x"}, {"A", u"a"}, {"C", u"cc"}}), true, 2},
+      {"a repeated key", List({{"A", u"1"}, {"A", u"2"}}), List({{"A", u"1"}, {"A", u"3"}}), true,
+       1},
+      {"a string added", List({{"A", u"a"}}), List({{"A", u"a"}, {"B", u"b"}}), false, 0},
+      {"a string removed", List({{"A", u"a"}, {"B", u"b"}}), List({{"A", u"a"}}), false, 0},
+      {"two strings swapped", List({{"A", u"a"}, {"B", u"b"}}), List({{"B", u"b"}, {"A", u"a"}}),
+       false, 0},
+      {"a key in other letters", List({{"A", u"a"}}), List({{"a", u"a"}}), false, 0},
+      {"a key with a line end", List({{"A", u"a"}}), List({{"A\r", u"a"}}), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t changed = 99;
+    EXPECT_EQ(SameKeysInPlace(c.before.block, c.before.entries, c.after.block, c.after.entries,
+                              changed),
+              c.sameKeys);
+    if (c.sameKeys) {
+      EXPECT_EQ(changed, c.changed);
+      // The same count as the full comparison, which adds and removes nothing.
+      const TableChanges full = CompareEntryLists(c.before, c.after);
+      EXPECT_EQ(full.changed, c.changed);
+      EXPECT_EQ(full.added + full.removed, 0u);
+    }
+  }
+}
+
 }  // namespace
