@@ -247,6 +247,8 @@ int Watch(FolderWatch* watch, const Options& options, ConvertedFiles& converted)
           SayNotConverted(waiting);
           return 0;
         }
+        // Saves that a look has not seen yet are waiting too.
+        LookNow(watch, names);
         stopBy = now + quiet;
         break;
       case WatchStatus::kFolderGone:

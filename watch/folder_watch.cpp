@@ -59,6 +59,11 @@ bool FolderWatchPolls(const FolderWatch* watch) {
   return watch->notifications == nullptr;
 }
 
+void LookNow(FolderWatch* watch, std::vector<std::string>& names) {
+  if (!watch->notifications)
+    LookForChanges(watch->snapshot, names);
+}
+
 WatchStatus WaitForChanges(FolderWatch* watch, int timeoutMilliseconds,
                            std::vector<std::string>& names, bool& everything, std::string& error) {
   const long long deadline =

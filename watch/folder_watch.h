@@ -54,6 +54,11 @@ void CloseFolderWatch(FolderWatch* watch);
 // True when `watch` looks at the folder instead of being notified.
 bool FolderWatchPolls(const FolderWatch* watch);
 
+// A watch that looks at the folder looks now, before its time, and appends
+// the names of what changed since its last look; one that is notified has
+// nothing to add.
+void LookNow(FolderWatch* watch, std::vector<std::string>& names);
+
 enum class WatchStatus {
   kChanges,      // `names` holds the names of entries that changed
   kTimeout,      // nothing happened within the time given

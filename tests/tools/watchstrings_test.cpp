@@ -9,42 +9,11 @@
 #include "e2e_fixtures.h"
 #include "test_util.h"
 #include "tools/game_process.h"
+#include "tools/watch_process.h"
 
 namespace {
 
-const std::string kWatch = WATCHSTRINGS_PATH;
-const std::string kTool = BUILDSTRINGS_PATH;
-// Long enough for a rebuild by polling (two looks at the folder and the
-// debounce) on a loaded machine.
-const int kRebuildSeconds = 5;
-
 const std::string kEnglishSource = SourceFileBytes(u"STR_QUIT\nQuit\n$\n");
-
-struct Converted {
-  std::string console;
-  std::string table;
-};
-
-// What buildstrings prints and writes for `source` as the only strings.fre.
-Converted BuildStringsOf(const std::string& source) {
-  ScratchDir twin;
-  WriteFileBytes(twin.File("strings.fre"), source);
-  RunResult run = RunProgram(kTool, {}, twin.path);
-  return {run.out, ReadFileBytes(twin.File("bstrings.fre"))};
-}
-
-// buildstrings' console for the folder `dir` as it is now, run on a copy.
-std::string BuildStringsConsole(const std::string& dir) {
-  ScratchDir twin;
-  for (const std::string& name : ListDir(dir))
-    WriteFileBytes(twin.File(name), ReadFileBytes(dir + "/" + name));
-  return RunProgram(kTool, {}, twin.path).out;
-}
-
-void StartWatch(BackgroundProgram& watch, const ScratchDir& folder, const ScratchDir& runtime,
-                const std::vector<std::string>& args) {
-  StartProgram(watch, kWatch, args, folder.path, WithRuntimeDir(runtime.path));
-}
 
 // Each save gives one rebuild, with buildstrings' console block and table,
 // and one reload in the game that shows the new value.
