@@ -84,6 +84,9 @@ namespace {
 const uint32_t kFolderMask = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
                              IN_DELETE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
                              IN_EXCL_UNLINK;
+// The parent is watched only for what takes the folder's name away, so that
+// other work there wakes the watch less.
+const uint32_t kParentMask = IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // Where the link `name` leads: the folder and name of its target, also when
 // the target does not exist (yet). False when `name` is no symbolic link.
@@ -124,8 +127,8 @@ bool WatchInUse(const FolderNotifications& n, int wd) {
 }
 
 // Looks again where the source `name` leads, and watches the folder of its
-// target when it is a link. Every folder gets the same mask, so that a folder
-// watched for several reasons keeps it.
+// target when it is a link. A folder watched for other reasons already (the
+// folder itself, its parent) keeps its mask and gains this one.
 void FollowLink(FolderNotifications& n, const std::string& name) {
   const auto old = n.links.find(name);
   const int oldWatch = old == n.links.end() ? -1 : old->second.watch;
@@ -133,7 +136,7 @@ void FollowLink(FolderNotifications& n, const std::string& name) {
   std::string target;
   FolderNotifications::Target now;
   if (IsWatchedName(name) && LinkTarget(name, folder, target)) {
-    now.watch = inotify_add_watch(n.fd, folder.c_str(), kFolderMask);
+    now.watch = inotify_add_watch(n.fd, folder.c_str(), kFolderMask | IN_MASK_ADD);
     now.name = target;
   }
   if (now.watch >= 0)
@@ -228,7 +231,7 @@ void WatchParent(FolderNotifications& n) {
     return;
   std::string parent;
   SplitPath(path, parent, n.nameInParent);
-  n.parentWatch = inotify_add_watch(n.fd, parent.c_str(), kFolderMask);
+  n.parentWatch = inotify_add_watch(n.fd, parent.c_str(), kParentMask);
 }
 
 }  // namespace

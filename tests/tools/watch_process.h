@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_fixtures.h"
 #include "test_util.h"
 #include "tools/game_process.h"
 
@@ -34,6 +35,17 @@ inline std::string BuildStringsConsole(const std::string& dir) {
   for (const std::string& name : ListDir(dir))
     WriteFileBytes(twin.File(name), ReadFileBytes(dir + "/" + name));
   return RunProgram(kTool, {}, twin.path).out;
+}
+
+// Waits until the watch's console, its times normalized, holds `text`, for
+// at most `seconds`.
+inline bool WaitForConsole(BackgroundProgram& watch, const std::string& text, int seconds) {
+  for (int waited = 0; waited < seconds * 20; ++waited) {
+    if (Normalized(watch.out).find(text) != std::string::npos)
+      return true;
+    CollectOutput(watch, 50);
+  }
+  return Normalized(watch.out).find(text) != std::string::npos;
 }
 
 inline void StartWatch(BackgroundProgram& watch, const ScratchDir& folder,
