@@ -30,7 +30,7 @@ bool IsFolder(const std::string& name) {
 
 FILE* OpenRegularFile(const std::string& name, FileStatus& status) {
   if (IsFolder(name)) {
-    status = FileFailure("Is a directory");
+    status = FileFailure("Is a directory", false, NotAFile::kFolder);
     return nullptr;
   }
   HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -40,8 +40,10 @@ FILE* OpenRegularFile(const std::string& name, FileStatus& status) {
     return nullptr;
   }
   if (GetFileType(handle) != FILE_TYPE_DISK) {
+    const DWORD type = GetFileType(handle);
     CloseHandle(handle);
-    status = FileFailure("not a regular file");
+    status = FileFailure("not a regular file", false,
+                         type == FILE_TYPE_PIPE ? NotAFile::kFifo : NotAFile::kDevice);
     return nullptr;
   }
   int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
@@ -58,4 +60,9 @@ FILE* OpenRegularFile(const std::string& name, FileStatus& status) {
   }
   status = FileStatus{true, false, {}};
   return stream;
+}
+
+FILE* StandardInputAsBytes() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  return stdin;
 }

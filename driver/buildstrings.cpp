@@ -48,7 +48,7 @@ FileResult ProcessSourceFile(const std::string& name, const TurnHooks& hooks) {
   FILE* stream = OpenRegularFile(name, opened);
   if (!stream || !LoadSourceFile(stream, text, head)) {
     PrintWithName("Could not open file '", name, "'\r\n");
-    result.reason = stream ? "the read failed" : opened.reason;
+    result.reason = stream ? "its text could not be read whole" : opened.reason;
     return result;
   }
   if (hooks.unchangedSinceOpen && !hooks.unchangedSinceOpen()) {

@@ -20,7 +20,7 @@ enum class FileOutcome {
 struct FileResult {
   FileOutcome outcome = FileOutcome::kNotOpened;
   size_t entries = 0;  // entries read from it (also when the table could not be written)
-  std::string reason;  // kNotOpened, kNotWritten: why, in the system's words where it refused
+  std::string reason;  // why, for kNotOpened and kNotWritten: the system's words where it refused
 };
 
 // What a caller that watches the file adds to one turn; each may be empty.

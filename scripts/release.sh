@@ -10,7 +10,7 @@
 #   scripts/release.sh
 set -e
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=$(scripts/jobs.sh)
 
 if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   echo "error: a release is made from a git checkout of the project (with git installed)" >&2

@@ -3,8 +3,8 @@
 # with dpkg -i, runs the installed programs (buildstrings on a copy of the
 # installed examples, its tables and console bytes compared with the build
 # tree's; the language switch with the installed gamewindow; --version and
-# --help of the others), checks its dependencies and man pages, and removes
-# it again; unpacks the Windows zip and runs its .exe files under Wine on its
+# --help of the others), checks it with lintian (no error, no warning), its
+# dependencies and man pages, and removes it again; unpacks the Windows zip and runs its .exe files under Wine on its
 # examples, the switch with its gamewindow.exe included.
 #
 #   scripts/test-packages.sh        packages made now with cpack from build/
@@ -69,6 +69,7 @@ wait_for_text() {
 mkdir -p "$scratch"
 work=$(mktemp -d "$scratch/run.XXXXXX")
 game_pid=""
+runtime=""
 installed=""
 sudo=""
 cleanup() {
@@ -81,6 +82,7 @@ cleanup() {
     timeout 30 wineserver -w 2>/dev/null || true
   fi
   rm -rf "$work"
+  [ -n "$runtime" ] && rm -rf "$runtime"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -154,6 +156,21 @@ prove_deb() {
   done
   [ "$(ls "$doc/examples")" = "$sources" ] || fail "the packaged examples are not exactly examples/strings.*"
 
+  # Debian's own checks of a package: no error and no warning (its notes on
+  # hardening and stripped sections are passed as well, and shown).
+  if command -v lintian >/dev/null 2>&1; then
+    lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.out" 2>&1 ||
+      { cat "$work/lintian.out" >&2; fail "lintian finds errors or warnings in $deb"; }
+    grep -v '^running with root privileges' "$work/lintian.out" || true
+  else
+    skip "lintian on the .deb: not installed (scripts/setup-debian.sh installs it)"
+  fi
+  for file in copyright changelog.gz; do
+    [ -f "$work/deb/usr/share/doc/$name/$file" ] || fail "$deb has no usr/share/doc/$name/$file"
+  done
+  grep -q "states no licence" "$work/deb/usr/share/doc/$name/copyright" ||
+    fail "the copyright file does not say that the project states no licence"
+
   # Every shared library that a program needs comes from a package that the
   # .deb depends on.
   depends=$(dpkg-deb -f "$deb" Depends)
@@ -164,6 +181,17 @@ prove_deb() {
       warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1)
       [ -z "$warnings" ] || fail "man page of $program: $warnings"
     fi
+    # The sections a user looks for, and a SEE ALSO that names the family.
+    gzip -dc "$page" >"$work/page.roff"
+    for section in '"EXIT STATUS"' ENVIRONMENT FILES EXAMPLES '"SEE ALSO"'; do
+      grep -qx ".SH $section" "$work/page.roff" || fail "man page of $program: no section $section"
+    done
+    grep -q 'XDG_RUNTIME_DIR' "$work/page.roff" || fail "man page of $program: no word of XDG_RUNTIME_DIR"
+    for other in $programs; do
+      [ "$other" = "$program" ] && continue
+      sed -n '/^\.SH "SEE ALSO"/,$p' "$work/page.roff" | grep -q "^\.BR $other (1)" ||
+        fail "man page of $program: SEE ALSO does not name $other(1)"
+    done
     # Its NAME line, as whatis and apropos read it.
     if command -v lexgrog >/dev/null 2>&1; then
       lexgrog "$page" | grep -q "^$page: \"$program - ." || fail "man page of $program: no NAME line"
@@ -212,9 +240,10 @@ prove_deb() {
   (cd "$work/installed" && /usr/bin/checkstrings >../installed.check 2>&1) || fail "installed checkstrings exits with $?"
   same "$work/installed.check" "$work/expected.check" "installed checkstrings on the tables it made"
 
-  # The language switch between the installed programs, in a private window folder.
-  runtime=$work/runtime
-  mkdir -m 700 "$runtime"
+  # The language switch between the installed programs, in a private window
+  # folder under a short path: a socket's path must fit in 108 bytes, however
+  # deep the checkout lies.
+  runtime=$(mktemp -d /tmp/bs-runtime.XXXXXX)
   (cd "$work/installed" && XDG_RUNTIME_DIR=$runtime exec timeout 60 /usr/bin/gamewindow \
       >"$work/game.out" 2>&1 </dev/null) &
   game_pid=$!

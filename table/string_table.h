@@ -35,4 +35,3 @@ bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
 // cannot be written.
 bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries,
                              std::string& error);
-bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries);

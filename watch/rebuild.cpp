@@ -20,20 +20,13 @@
 
 namespace {
 
-// The system's words as they stand in a sentence: "permission denied".
-std::string InSentence(std::string words) {
-  if (words.size() > 1 && words[0] >= 'A' && words[0] <= 'Z' && !(words[1] >= 'A' && words[1] <= 'Z'))
-    words[0] = static_cast<char>(words[0] - 'A' + 'a');
-  return words;
-}
-
 // Why a failed turn left the table as it was.
 std::string KeptReason(const FileResult& result) {
   switch (result.outcome) {
     case FileOutcome::kNotOpened:
-      return "the file could not be read";
+      return "the file could not be read: " + result.reason;
     case FileOutcome::kNotWritten:
-      return "the table could not be written: " + InSentence(result.reason);
+      return "the table could not be written: " + result.reason;
     case FileOutcome::kWrongEncoding:
       return "the file is not UTF-16LE text";
     case FileOutcome::kConverted:

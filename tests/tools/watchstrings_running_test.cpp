@@ -221,7 +221,7 @@ TEST(WatchRunningTest, ATableThatCannotBeWrittenSaysWhy) {
       rewrite.write(changed.data(), static_cast<std::streamsize>(changed.size()));
     }
     const std::string kept =
-        "strings.fre: bstrings.fre kept as it was (the table could not be written: no space left "
+        "strings.fre: bstrings.fre kept as it was (the table could not be written: No space left "
         "on device)\r\n";
     EXPECT_TRUE(WaitForOutput(watch, kept, 10)) << watch.out;
     EXPECT_EQ(StopProgram(watch), 0);
@@ -247,7 +247,7 @@ TEST(WatchRunningTest, ATableThatCannotBeWrittenSaysWhy) {
     }
     WriteFileBytes(folder.File("strings.fre"), changed);
     const std::string kept =
-        "strings.fre: bstrings.fre kept as it was (the table could not be written: operation not "
+        "strings.fre: bstrings.fre kept as it was (the table could not be written: Operation not "
         "permitted)\r\n";
     EXPECT_TRUE(WaitForOutput(watch, kept, 10)) << watch.out;
     flags &= ~FS_IMMUTABLE_FL;
