@@ -53,12 +53,19 @@ Program WatchProgram(Options& options) {
       "then watches the folder: each source file that is created, changed or\n"
       "replaced is converted again once it has been quiet for a moment, with a\n"
       "summary line. With LANG (eng, fre, ita, ger or spa) the running game is\n"
-      "then told to switch to LANG, so that it loads the new tables; when it is\n"
-      "not running, the watch goes on. Backups and temporary files (names ending\n"
-      "in ~, .bak, .tmp or .swp) and the tables are not watched.\n"
-      "A source that cannot be read, is in the wrong encoding or whose table\n"
-      "cannot be written keeps its old table, and the game is not told. Ctrl-C\n"
-      "ends the watch, never in the middle of a table write.\n",
+      "told to switch to LANG at the start and whenever the strings of\n"
+      "bstrings.LANG change, so that it loads them; when it is not running, or\n"
+      "does not answer within 2 s, the watch goes on. Only strings.LANG names are\n"
+      "sources: backups and temporary files (names ending in ~, .bak, .tmp or\n"
+      ".swp, or with a second dot, as strings.fre.Xq3T9a) and the tables are not\n"
+      "watched.\n"
+      "A source that looks half-saved (its end line gone, empty, or most of its\n"
+      "strings gone) is held back until it has stayed so for 2 s, one that\n"
+      "another program has open for writing for up to 10 s. A source that cannot\n"
+      "be read, is in the wrong encoding or whose table cannot be written keeps\n"
+      "its old table, and the game is not told. Ctrl-C converts the saves still\n"
+      "waiting, or says which it did not, and ends the watch, never in the middle\n"
+      "of a table write; a second Ctrl-C ends it at once.\n",
       {Option{0, "debounce", "MS",
               "wait until a file has been quiet for MS milliseconds\n(default 150)",
               [&options](const std::string& value) {
@@ -76,7 +83,8 @@ Program WatchProgram(Options& options) {
       "The conversions' console text (as buildstrings writes it) and the summary\n"
       "lines go to standard output, notes and errors to standard error.\n"
       "Exit status: 0 when ended by Ctrl-C, SIGINT, SIGTERM or SIGHUP; 2 for a\n"
-      "usage error, or when the folder cannot be watched or is removed.\n"};
+      "usage error, or when the folder cannot be watched, is removed or is\n"
+      "moved away.\n"};
 }
 
 // LANG, or a usage error's message.
@@ -300,7 +308,7 @@ int Run(Options& options, const Arguments& arguments) {
   }
   if (!note.empty())
     WriteError(std::string(kProgram) + ": note: " + note + "; looking at the folder every " +
-                        std::to_string(kPollMilliseconds) + " ms instead\n");
+               std::to_string(kPollMilliseconds) + " ms instead\n");
   ConvertedFiles converted;
   ConvertAllSources(converted, HandOverConsole);
   if (!StopRequested() && options.language >= 0) {
