@@ -320,9 +320,14 @@ TEST(WatchSavesTest, AnEditorsTemporaryFileIsNoSource) {
     EXPECT_TRUE(WaitForOutput(session.game, session.gameExpected, 30)) << session.game.out;
     EXPECT_TRUE(WaitForOutput(session.watch, "made of it\r\n", 10)) << session.watch.out;
     EXPECT_FALSE(PathExists(session.folder.File("bstrings.fre.Xq3T9a")));
-    // Saved again through a new temporary file, while the watch runs.
+    // Saved again through a new temporary file, while the watch runs, which
+    // stays a while before it is renamed.
     const std::string third = FrenchSource(u"Oui 3");
-    SaveByRename(session.folder, third, "strings.fre.0Ab12Z");
+    WriteFileBytes(session.folder.File("strings.fre.0Ab12Z"), third);
+    usleep((mode.quiet + 500) * 1000);
+    ASSERT_EQ(rename(session.folder.File("strings.fre.0Ab12Z").c_str(),
+                     session.folder.File("strings.fre").c_str()),
+              0);
     session.expected += BuildStringsOf(third).console + kChangedOneLine + kToldLine;
     session.gameExpected += kGameChangedOne + "\nYES = Oui 3\n";
     EXPECT_TRUE(WaitForOutput(session.game, session.gameExpected, 30)) << session.game.out;
