@@ -123,6 +123,22 @@ TEST(WineBuildStringsTest, ATableThatCannotBeReplacedIsReported) {
   ExpectATableThatCannotBeReplacedIsReported(RunTool);
 }
 
+// A temporary file that a killed run left is removed by the next run, with
+// the console bytes as ever; a file of another name is left alone.
+TEST(WineBuildStringsTest, ATemporaryFileOfAKilledRunIsRemoved) {
+  ScratchDir folder;
+  ScratchDir twin;
+  for (const ScratchDir* dir : {&folder, &twin})
+    WriteFileBytes(dir->File("strings.eng"), SourceFileBytes(kMenuSource));
+  WriteFileBytes(folder.File("~bs99999999-0.tmp"), "half a table");
+  WriteFileBytes(folder.File("~bs99999999-0.tmp.keep"), "not one");
+  const RunResult run = RunWine(WindowsTool(), {}, folder.path, kRunSeconds);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, RunWine(WindowsTool(), {}, twin.path, kRunSeconds).out);
+  EXPECT_EQ(ListDir(folder.path),
+            (std::vector<std::string>{"bstrings.eng", "strings.eng", "~bs99999999-0.tmp.keep"}));
+}
+
 // File names are one in any letter case: an older table in other letters is
 // replaced, not doubled.
 TEST(WineBuildStringsTest, AnOlderTableInOtherLettersIsReplaced) {
