@@ -238,7 +238,12 @@ int Watch(FolderWatch* watch, const Options& options, ConvertedFiles& converted)
           SayNotConverted(waiting);
           return 0;
         }
-        // Saves that a look has not seen yet are waiting too.
+        // Saves that the system told of but that are not taken yet, or
+        // that a look has not seen yet, are waiting too.
+        if (WaitForChanges(watch, 0, names, everything, error) == WatchStatus::kStopped) {
+          SayNotConverted(waiting);
+          return 0;
+        }
         LookNow(watch, names);
         stopBy = now + quiet;
         break;

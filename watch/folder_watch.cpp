@@ -82,10 +82,7 @@ WatchStatus WaitForChanges(FolderWatch* watch, int timeoutMilliseconds,
       if (!watch->notifications && LookForChanges(watch->snapshot, names))
         return WatchStatus::kChanges;
     }
-    if (deadline >= 0 && now >= deadline) {
-      const WatchStatus folder = FolderStatus(error);
-      return folder != WatchStatus::kChanges ? folder : WatchStatus::kTimeout;
-    }
+    // Changes already told are taken also when the time is up.
     const long long wait = watch->nextLook < 0 && deadline < 0
                                ? -1
                                : WaitLimit(now, deadline, watch->nextLook < 0 ? deadline : watch->nextLook);
@@ -107,6 +104,10 @@ WatchStatus WaitForChanges(FolderWatch* watch, int timeoutMilliseconds,
                                                                  : WatchStatus::kFolderGone;
       case NotifyWait::kFailed:
         return WatchStatus::kFailed;
+    }
+    if (deadline >= 0 && SteadyMilliseconds() >= deadline) {
+      const WatchStatus folder = FolderStatus(error);
+      return folder != WatchStatus::kChanges ? folder : WatchStatus::kTimeout;
     }
   }
 }

@@ -346,6 +346,9 @@ long long ContextSwitches(int pid) {
 // also with the game told and the folder's own removal looked out for (in a
 // folder whose parent is quiet too). It still notices a save.
 TEST(WatchRunningTest, AnIdleWatchSleeps) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer's own thread wakes the process";
+#endif
   ScratchDir parent;
   ScratchDir runtime;
   const std::string folder = parent.File("strings");
