@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "base/byte_order.h"
 #include "base/open_file.h"
@@ -69,33 +70,31 @@ bool Fail(std::string& error, const std::string& reason, EntryList& entries) {
   return false;
 }
 
+bool Refuse(std::string& error, std::string reason) {
+  error = std::move(reason);
+  return false;
+}
+
 // Checks the table in the `size` bytes at `bytes` and gives its entries in
 // `found`; false with the reason in `error` for bytes that are no valid table.
 bool CheckTable(const unsigned char* table, size_t size, std::vector<Entry>& found,
                 std::string& error) {
-  if (size < kTableHeadSize) {
-    error = "too short for a table header (" + std::to_string(size) + " bytes)";
-    return false;
-  }
-  if (!StartsAsTable(std::string_view(reinterpret_cast<const char*>(table), size))) {
-    error = "not a string table (bad magic)";
-    return false;
-  }
+  if (size < kTableHeadSize)
+    return Refuse(error, "too short for a table header (" + std::to_string(size) + " bytes)");
+  if (!StartsAsTable(std::string_view(reinterpret_cast<const char*>(table), size)))
+    return Refuse(error, "not a string table (bad magic)");
   const uint32_t count = GetUint32(table + 4);
   const uint64_t headSize = KeysStartOf(count);
-  if (headSize > size) {
-    error = "entry count " + std::to_string(count) + " goes beyond the end of the file";
-    return false;
-  }
+  if (headSize > size)
+    return Refuse(error,
+                  "entry count " + std::to_string(count) + " goes beyond the end of the file");
   // Strings of a valid table do not share bytes, so together they fit into
   // what follows the offset table; checking that keeps a table whose offsets
   // all point at one long string from taking time and memory beyond measure.
   const uint64_t stringRoom = size - headSize;
   uint64_t stringBytes = 0;
-  if (size >= kTextBlockByteLimit) {
-    error = "too large for a table (" + std::to_string(size) + " bytes)";
-    return false;
-  }
+  if (size >= kTextBlockByteLimit)
+    return Refuse(error, "too large for a table (" + std::to_string(size) + " bytes)");
   found.resize(count);
   for (size_t i = 0; i < count; ++i) {
     Entry& entry = found[i];
@@ -105,37 +104,24 @@ bool CheckTable(const unsigned char* table, size_t size, std::vector<Entry>& fou
     const uint32_t keyOffset = entry.keyOffset;
     const uint32_t valueOffset = entry.valueOffset;
     std::string reason = OffsetProblem("key", keyOffset, headSize, size);
-    if (!reason.empty()) {
-      error = EntryError(i, reason);
-      return false;
-    }
-    if (!KeyLength(table, size, keyOffset, entry.keyLength)) {
-      error = EntryError(i, "key has no terminator");
-      return false;
-    }
+    if (!reason.empty())
+      return Refuse(error, EntryError(i, reason));
+    if (!KeyLength(table, size, keyOffset, entry.keyLength))
+      return Refuse(error, EntryError(i, "key has no terminator"));
     stringBytes += uint64_t(entry.keyLength) + 1;
-    if (stringBytes > stringRoom) {
-      error = EntryError(i, "strings overlap");
-      return false;
-    }
-    if (valueOffset & 1) {
-      error = EntryError(i, "value offset " + std::to_string(valueOffset) + " is odd");
-      return false;
-    }
+    if (stringBytes > stringRoom)
+      return Refuse(error, EntryError(i, "strings overlap"));
+    if (valueOffset & 1)
+      return Refuse(error,
+                    EntryError(i, "value offset " + std::to_string(valueOffset) + " is odd"));
     reason = OffsetProblem("value", valueOffset, headSize, size);
-    if (!reason.empty()) {
-      error = EntryError(i, reason);
-      return false;
-    }
-    if (!ValueLength(table, size, valueOffset, entry.valueLength)) {
-      error = EntryError(i, "value has no terminator");
-      return false;
-    }
+    if (!reason.empty())
+      return Refuse(error, EntryError(i, reason));
+    if (!ValueLength(table, size, valueOffset, entry.valueLength))
+      return Refuse(error, EntryError(i, "value has no terminator"));
     stringBytes += 2 * (uint64_t(entry.valueLength) + 1);
-    if (stringBytes > stringRoom) {
-      error = EntryError(i, "strings overlap");
-      return false;
-    }
+    if (stringBytes > stringRoom)
+      return Refuse(error, EntryError(i, "strings overlap"));
   }
   return true;
 }

@@ -3,6 +3,11 @@
 // scratch folder with a private window directory.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,6 +51,38 @@ inline bool WaitForConsole(BackgroundProgram& watch, const std::string& text, in
     CollectOutput(watch, 50);
   }
   return Normalized(watch.out).find(text) != std::string::npos;
+}
+
+// A strings folder of its own in a scratch folder, so that what happens to
+// the folder itself can be tried, and nothing else goes on beside it.
+struct OwnFolder {
+  OwnFolder() : path(parent.File("strings")) {
+    if (mkdir(path.c_str(), 0755) != 0)
+      throw std::runtime_error("cannot make " + path);
+    WriteFileBytes(path + "/strings.fre", FrenchSource(u"Oui"));
+  }
+  ScratchDir parent;
+  ScratchDir runtime;
+  std::string path;
+};
+
+// Starts the watch with `args` in `folder` and waits for its first lines.
+inline bool StartWatchIn(BackgroundProgram& watch, const OwnFolder& folder,
+                         const std::vector<std::string>& args) {
+  StartProgram(watch, kWatch, args, folder.path, WithRuntimeDir(folder.runtime.path));
+  return WaitForOutput(watch, kWatchingLine, 30);
+}
+
+// Runs `body` on a watch in a folder of its own, once notified and once polling.
+inline void InOwnFolderBothWays(const std::function<void(OwnFolder&, BackgroundProgram&)>& body) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--poll"}}) {
+    SCOPED_TRACE(testing::PrintToString(options));
+    OwnFolder folder;
+    BackgroundProgram watch;
+    ASSERT_TRUE(StartWatchIn(watch, folder, options)) << watch.out << watch.err;
+    body(folder, watch);
+  }
 }
 
 inline void StartWatch(BackgroundProgram& watch, const ScratchDir& folder,

@@ -261,25 +261,15 @@ TEST(WatchRunningTest, ATableThatCannotBeWrittenSaysWhy) {
 // The folder moved away (to the trash) and a new one made in its place: the
 // watch says so and ends with 2, notified and polling.
 TEST(WatchRunningTest, TheFolderMovedAwayEndsTheWatch) {
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{}, std::vector<std::string>{"--poll"}}) {
-    SCOPED_TRACE(testing::PrintToString(options));
-    ScratchDir parent;
-    ScratchDir runtime;
-    const std::string folder = parent.File("strings");
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    WriteFileBytes(folder + "/strings.fre", FrenchSource(u"Oui"));
-    BackgroundProgram watch;
-    StartProgram(watch, kWatch, options, folder, WithRuntimeDir(runtime.path));
-    ASSERT_TRUE(WaitForOutput(watch, kWatchingLine, kRebuildSeconds)) << watch.out << watch.err;
-    ASSERT_EQ(mkdir(parent.File("Trash").c_str(), 0755), 0);
-    ASSERT_EQ(rename(folder.c_str(), parent.File("Trash/strings").c_str()), 0);
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  InOwnFolderBothWays([](OwnFolder& folder, BackgroundProgram& watch) {
+    ASSERT_EQ(mkdir(folder.parent.File("Trash").c_str(), 0755), 0);
+    ASSERT_EQ(rename(folder.path.c_str(), folder.parent.File("Trash/strings").c_str()), 0);
+    ASSERT_EQ(mkdir(folder.path.c_str(), 0755), 0);
     EXPECT_EQ(WaitForEnd(watch, 10), 2);
-    EXPECT_EQ(watch.err,
-              "watchstrings: error: the watched folder has been moved away from " + folder + "\n");
+    EXPECT_EQ(watch.err, "watchstrings: error: the watched folder has been moved away from " +
+                             folder.path + "\n");
     EXPECT_EQ(watch.out.substr(watch.out.size() - kWatchingLine.size()), kWatchingLine);
-  }
+  });
 }
 
 // The game is told only when the table of the language it shows has changed:
@@ -349,21 +339,16 @@ TEST(WatchRunningTest, AnIdleWatchSleeps) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the thread sanitizer's own thread wakes the process";
 #endif
-  ScratchDir parent;
-  ScratchDir runtime;
-  const std::string folder = parent.File("strings");
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  WriteFileBytes(folder + "/strings.fre", FrenchSource(u"Oui"));
+  OwnFolder folder;
   BackgroundProgram game;
-  ASSERT_TRUE(StartGame(game, folder, runtime.path)) << game.err;
+  ASSERT_TRUE(StartGame(game, folder.path, folder.runtime.path)) << game.err;
   BackgroundProgram watch;
-  StartProgram(watch, kWatch, {"fre"}, folder, WithRuntimeDir(runtime.path));
-  ASSERT_TRUE(WaitForOutput(watch, kWatchingLine, 30)) << watch.out << watch.err;
+  ASSERT_TRUE(StartWatchIn(watch, folder, {"fre"})) << watch.out << watch.err;
   usleep(300 * 1000);
   const long long before = ContextSwitches(watch.pid);
   usleep(2000 * 1000);
   EXPECT_EQ(ContextSwitches(watch.pid), before);
-  WriteFileBytes(folder + "/strings.fre", FrenchSource(u"Oui 2"));
+  WriteFileBytes(folder.path + "/strings.fre", FrenchSource(u"Oui 2"));
   EXPECT_TRUE(WaitForOutput(watch, kChangedOneLine.substr(0, 40), 10)) << watch.out;
   EXPECT_EQ(StopProgram(watch), 0);
 }

@@ -74,6 +74,21 @@ struct Session {
     return count;
   }
 
+  // A save held back first (the watch's line `held`), then converted whole
+  // into `converted`, of `count` strings with `changes`, and the game told:
+  // it shows `shown` for the key. Nothing more comes within `settle` ms.
+  void ExpectHeldThenConverted(const std::string& held, const Converted& converted, size_t count,
+                               const std::string& changes, const std::string& shown, int settle) {
+    expected += "strings.fre: " + held + "\r\n" + converted.console + "strings.fre: " +
+                std::to_string(count) + " strings " + changes + " in N ms\r\n" + kToldLine;
+    gameExpected += "Switched to fre: " + std::to_string(count) + " strings " + changes + "\n" +
+                    shown + "\n";
+    EXPECT_TRUE(WaitForOutput(game, gameExpected, 30)) << game.out;
+    EXPECT_TRUE(WaitForOutput(watch, kToldLine, 10));
+    CollectOutput(watch, settle);
+    EXPECT_EQ(ReadFileBytes(folder.File("bstrings.fre")), converted.table);
+  }
+
   // Ends both and checks that neither wrote more than expected.
   void End() {
     EXPECT_EQ(StopProgram(watch), 0);
@@ -96,10 +111,6 @@ std::string ManyStrings(size_t count, const std::u16string& changed) {
     text += (i == 7 ? changed : std::u16string(value.begin(), value.end())) + u"\r\n";
   }
   return SourceFileBytes(text + u"$\r\n");
-}
-
-std::string SummaryLine(size_t count, const std::string& changes) {
-  return "strings.fre: " + std::to_string(count) + " strings " + changes + " in N ms\r\n";
 }
 
 // The first half of `source`, cut at a line end: no end line.
@@ -160,14 +171,8 @@ TEST(WatchSavesTest, AHalfWrittenSourceIsHeldBack) {
       const int pause = c.reopen ? mode.quiet + c.extraPause : c.extraPause;
       WriteInTwoParts(session.folder.File("strings.fre"), c.first, after.substr(c.first.size()),
                       pause, c.reopen);
-      session.expected += "strings.fre: " + c.held + "\r\n" + whole.console +
-                          SummaryLine(2000, "(1 changed, 0 added, 0 removed)") + kToldLine;
-      session.gameExpected +=
-          "Switched to fre: 2000 strings (1 changed, 0 added, 0 removed)\nK0007 = SEVEN\n";
-      EXPECT_TRUE(WaitForOutput(session.game, session.gameExpected, 30)) << session.game.out;
-      EXPECT_TRUE(WaitForOutput(session.watch, kToldLine, 10));
-      CollectOutput(session.watch, mode.quiet);
-      EXPECT_EQ(ReadFileBytes(session.folder.File("bstrings.fre")), whole.table);
+      session.ExpectHeldThenConverted(c.held, whole, 2000, "(1 changed, 0 added, 0 removed)",
+                                      "K0007 = SEVEN", mode.quiet);
       session.End();
     }
   }
@@ -186,15 +191,9 @@ TEST(WatchSavesTest, ASourceThatStaysShortIsConvertedAfterTheHold) {
     if (HasFatalFailure())
       return;
     WriteFileBytes(session.folder.File("strings.fre"), after);
-    session.expected +=
-        "strings.fre: held back 2 s: it has 8 strings where bstrings.fre has 2000 (still being "
-        "saved?)\r\n" +
-        converted.console + SummaryLine(8, "(1 changed, 0 added, 1992 removed)") + kToldLine;
-    session.gameExpected +=
-        "Switched to fre: 8 strings (1 changed, 0 added, 1992 removed)\nK0007 = only eight\n";
-    EXPECT_TRUE(WaitForOutput(session.game, session.gameExpected, 30)) << session.game.out;
-    EXPECT_TRUE(WaitForOutput(session.watch, kToldLine, 10));
-    EXPECT_EQ(ReadFileBytes(session.folder.File("bstrings.fre")), converted.table);
+    session.ExpectHeldThenConverted(
+        "held back 2 s: it has 8 strings where bstrings.fre has 2000 (still being saved?)",
+        converted, 8, "(1 changed, 0 added, 1992 removed)", "K0007 = only eight", 0);
     session.End();
   }
 }
@@ -284,16 +283,10 @@ TEST(WatchSavesTest, AWriteThatStallsInsideTheSystemGivesAWholeTable) {
     close(fd);
     if (!stalled)
       GTEST_SKIP() << "no stalled write here: " << why;
-    session.expected += "strings.fre: held back up to 10 s: another program has it open for "
-                        "writing (still being saved?)\r\n" +
-                        whole.console + "strings.fre: 1 strings (1 changed, 0 added, 0 removed) in N ms\r\n" +
-                        kToldLine;
-    session.gameExpected += "Switched to fre: 1 strings (1 changed, 0 added, 0 removed)\nLONG = " +
-                            std::string(6000, 'b') + "\n";
-    EXPECT_TRUE(WaitForOutput(session.game, session.gameExpected, 30)) << session.game.out;
-    EXPECT_TRUE(WaitForOutput(session.watch, kToldLine, 10));
-    CollectOutput(session.watch, mode.quiet);
-    EXPECT_EQ(ReadFileBytes(session.folder.File("bstrings.fre")), whole.table);
+    session.ExpectHeldThenConverted(
+        "held back up to 10 s: another program has it open for writing (still being saved?)",
+        whole, 1, "(1 changed, 0 added, 0 removed)", "LONG = " + std::string(6000, 'b'),
+        mode.quiet);
     session.End();
   }
 }

@@ -292,22 +292,12 @@ TEST(WatchStringsTest, AStopDuringALongConversionLeavesAWholeTable) {
 
 // The folder itself removed: a clear error and the exit status 2.
 TEST(WatchStringsTest, TheFolderRemovedEndsTheWatch) {
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{}, std::vector<std::string>{"--poll"}}) {
-    SCOPED_TRACE(testing::PrintToString(options));
-    ScratchDir parent;
-    ScratchDir runtime;
-    const std::string folder = parent.File("strings");
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    WriteFileBytes(folder + "/strings.fre", FrenchSource(u"Oui"));
-    BackgroundProgram watch;
-    StartProgram(watch, kWatch, options, folder, WithRuntimeDir(runtime.path));
-    ASSERT_TRUE(WaitForOutput(watch, kWatchingLine, kRebuildSeconds)) << watch.out << watch.err;
-    RemoveTree(folder);
+  InOwnFolderBothWays([](OwnFolder& folder, BackgroundProgram& watch) {
+    RemoveTree(folder.path);
     EXPECT_EQ(WaitForEnd(watch, 10), 2);
     EXPECT_EQ(watch.err, "watchstrings: error: the watched folder has been removed\n");
     EXPECT_EQ(watch.out.substr(watch.out.size() - kWatchingLine.size()), kWatchingLine);
-  }
+  });
 }
 
 TEST(WatchStringsTest, CommandLine) {
