@@ -10,41 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-// The reason for a Win32 error code: for the common ones the words the POSIX
-// build gives for the same case, so that a reason reads alike on both; else
-// the system's text, without its line end.
-std::string SystemText(DWORD code) {
-  switch (code) {
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return "Permission denied";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return "No space left on device";
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return "No such file or directory";
-    case ERROR_WRITE_PROTECT:
-      return "Read-only file system";
-    default:
-      break;
-  }
-  char* text = nullptr;
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                    FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string shown = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-  if (text)
-    LocalFree(text);
-  while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r' || shown.back() == ' '))
-    shown.pop_back();
-  return shown;
-}
-
-}  // namespace
+#include "base/system_error.h"
 
 const char kPathSeparators[] = "/\\";
 
@@ -68,7 +34,7 @@ NewFileResult CreateNewFile(const std::string& name, int& descriptor, std::strin
     DWORD code = GetLastError();
     if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
       return NewFileResult::kNameTaken;
-    error = SystemText(code);
+    error = SystemErrorText(code);
     return NewFileResult::kFailed;
   }
   descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
@@ -109,16 +75,21 @@ void CloseDescriptor(int descriptor) {
 bool SyncFile(FILE* stream, std::string& error) {
   if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))))
     return true;
-  error = SystemText(GetLastError());
+  error = SystemErrorText(GetLastError());
   return false;
 }
 
 bool RenameOver(const std::string& from, const std::string& target, std::string& error) {
   // Fails, leaving the target as it is, for a directory, a read-only file or
-  // a file that another program holds open.
+  // a file that another program holds open; a directory is named as POSIX does.
+  const DWORD attributes = GetFileAttributesA(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    error = std::strerror(EISDIR);
+    return false;
+  }
   if (MoveFileExA(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
-  error = SystemText(GetLastError());
+  error = SystemErrorText(GetLastError());
   return false;
 }
 

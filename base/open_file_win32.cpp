@@ -5,20 +5,14 @@
 #include <io.h>
 #include <windows.h>
 
+#include "base/system_error.h"
+
 namespace {
 
 // Why CreateFileA failed, in the words the POSIX build gives for the same case.
 FileStatus FailureOf(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return FileFailure("No such file or directory", true);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      return FileFailure("Permission denied");
-    default:
-      return FileFailure("Windows error " + std::to_string(code));
-  }
+  const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+  return FileFailure(SystemErrorText(code), missing);
 }
 
 bool IsFolder(const std::string& name) {

@@ -41,7 +41,8 @@ step() {
 
 step "configuring $commit (release preset)" cmake --preset release -S "$work" -DBUILD_TESTING=OFF
 step "building $commit (release preset)" cmake --build "$work/build" -j "$jobs"
-step "configuring $commit (windows preset)" cmake --preset windows -S "$work"
+step "configuring $commit (windows preset)" cmake --preset windows -S "$work" \
+  -DBUILDSTRINGS_WINDOWS_DEPS="$(pwd)/build-deps/mingw-w64"
 step "building $commit (windows preset)" cmake --build "$work/build-win" -j "$jobs"
 step "configuring the Windows suite (wine preset)" cmake --preset wine -S "$work" \
   -DBUILDSTRINGS_WINDOWS_BUILD="$work/build-win"

@@ -5,9 +5,11 @@
 #                                    tools of exportstrings and importstrings), the fuzz
 #                                    targets and the Debian package
 #   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, the
-#                                    benchmark's tools, lintian, and the SARIF Multitool
+#                                    benchmark's tools, lintian, the SARIF Multitool
 #                                    (npm, into .ci/node_modules) that the checkstrings
-#                                    tests validate their SARIF logs with, as CI has them
+#                                    tests validate their SARIF logs with, as CI has them,
+#                                    and the Windows libraries of the translators' programs
+#                                    (scripts/build-windows-deps.sh)
 set -e
 packages="cmake make g++ libgtest-dev clang python3 translate-toolkit"
 # exportstrings and importstrings, and the translation tools their tests run.
@@ -54,4 +56,7 @@ if [ "${1:-}" = "--all" ]; then
       @microsoft/sarif-multitool-linux@5.7.0
     chmod u+x "$root/.ci/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool"
   fi
+  # The libraries of the Windows exportstrings.exe and importstrings.exe,
+  # built from Debian's source packages (once; later runs find them up to date).
+  "$root/scripts/build-windows-deps.sh"
 fi

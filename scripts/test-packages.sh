@@ -4,8 +4,10 @@
 # installed examples, its tables and console bytes compared with the build
 # tree's; the language switch with the installed gamewindow; --version and
 # --help of the others), checks it with lintian (no error, no warning), its
-# dependencies and man pages, and removes it again; unpacks the Windows zip and runs its .exe files under Wine on its
-# examples, the switch with its gamewindow.exe included.
+# dependencies and man pages, and removes it again; unpacks the Windows zip
+# and runs its .exe files under Wine on its examples, the switch with its
+# gamewindow.exe and the translators' exportstrings.exe and importstrings.exe
+# included.
 #
 #   scripts/test-packages.sh        packages made now with cpack from build/
 #                                   and build-win/ (scripts/test.sh builds both)
@@ -285,16 +287,37 @@ prove_zip() {
   unzip -q "$zip" -d "$work/zip"
   [ "$(ls "$work/zip")" = "$top" ] || fail "$zip holds more than the folder $top"
   folder=$work/zip/$top
+  # README.md with CR LF, then (with the translators' programs) the versions
+  # of the libraries in them, as scripts/build-windows-deps.sh pins them.
   sed 's/$/\r/' README.md >"$work/README.txt"
-  same "$folder/README.txt" "$work/README.txt" "the zip's README.txt (README.md with CR LF)"
+  readme_size=$(wc -c <"$work/README.txt")
+  head -c "$readme_size" "$folder/README.txt" >"$work/README.head"
+  same "$work/README.head" "$work/README.txt" "the zip's README.txt (README.md with CR LF)"
+  tail -c +"$((readme_size + 1))" "$folder/README.txt" >"$work/README.tail"
   for source in $sources; do
     same "$folder/examples/$source" "examples/$source" "the zip's examples"
   done
   [ "$(ls "$folder/examples")" = "$sources" ] || fail "the zip's examples are not exactly examples/strings.*"
   exes=$(cd "$folder" && ls -- *.exe)
-  for exe in buildstrings.exe checkstrings.exe gamewindow.exe; do
+  for exe in buildstrings.exe checkstrings.exe gamewindow.exe watchstrings.exe; do
     echo "$exes" | grep -qx "$exe" || fail "$zip has no $exe"
   done
+  translators=yes
+  for exe in exportstrings.exe importstrings.exe; do
+    echo "$exes" | grep -qx "$exe" || translators=""
+  done
+  if [ -n "$translators" ]; then
+    for library in pugixml gettext; do
+      pinned=$(sed -n "s/^${library}_version=//p" scripts/build-windows-deps.sh)
+      grep -q "^- .*$library $pinned, under " "$work/README.tail" ||
+        fail "the zip's README.txt does not name $library $pinned, the version scripts/build-windows-deps.sh pins"
+    done
+    [ -s "$folder/licenses/pugixml/LICENSE.md" ] || fail "$zip has no licenses/pugixml/LICENSE.md"
+    [ -s "$folder/licenses/gettext/COPYING" ] || fail "$zip has no licenses/gettext/COPYING"
+  else
+    [ ! -s "$work/README.tail" ] || fail "the zip's README.txt is more than README.md without the translators' programs"
+    skip "the translators' programs in the zip: it has no exportstrings.exe and importstrings.exe (scripts/build-windows-deps.sh builds their libraries)"
+  fi
   # No MinGW runtime DLL is needed beside them.
   if command -v x86_64-w64-mingw32-objdump >/dev/null 2>&1; then
     for exe in $exes; do
@@ -339,6 +362,23 @@ prove_zip() {
     fail "the zip's checkstrings.exe exits with $?"
   tr -d '\r' <"$work/zip.check.raw" >"$work/zip.check"
   same "$work/zip.check" "$work/expected.check" "the zip's checkstrings.exe on the tables it made"
+
+  # The translators' programs: the same PO and XLIFF as the build tree's
+  # programs write, and an untouched export imports to the same bytes.
+  if [ -n "$translators" ]; then
+    cp -r "$folder/examples" "$work/native-examples"
+    for output in fre.po fre.xlf; do
+      (cd "$work/native-examples" && "$reference/exportstrings" -o "$output" fre) ||
+        fail "the build tree's exportstrings -o $output fre"
+      (cd "$work/zip-examples" && timeout 120 wine "$folder/exportstrings.exe" -o "$output" fre \
+          </dev/null >/dev/null 2>&1) || fail "the zip's exportstrings.exe -o $output fre exits with $?"
+      same "$work/zip-examples/$output" "$work/native-examples/$output" "the zip's exportstrings.exe -o $output"
+      (cd "$work/zip-examples" && timeout 120 wine "$folder/importstrings.exe" "$output" \
+          </dev/null >"$work/import.out" 2>&1) || fail "the zip's importstrings.exe $output exits with $?"
+      same "$work/zip-examples/strings.fre" "examples/strings.fre" "the zip's importstrings.exe $output"
+      rm "$work/zip-examples/$output"
+    done
+  fi
 
   (cd "$work/zip-examples" && exec timeout 120 wine "$folder/gamewindow.exe" \
       >"$work/wine-game.out" 2>/dev/null </dev/null) &
