@@ -43,6 +43,8 @@ FileResult ProcessSourceFile(const std::string& name, const TurnHooks& hooks) {
   PrintWithName("Processing '", name, "'...\r\n");
   FileResult result;
   TextBlock text;
+  if (hooks.textMemory)
+    text.swap(*hooks.textMemory);
   std::string head;
   FileStatus opened;
   FILE* stream = OpenRegularFile(name, opened);

@@ -35,6 +35,10 @@ struct TurnHooks {
   std::function<bool(const ParsedSource&)> accept;
   // Given the sorted entries once their table is written; it may take them.
   std::function<void(EntryList&)> written;
+  // A block whose memory the text is read into, so that a caller that
+  // converts the same file again and again does not take new memory each
+  // time; the turn takes it.
+  TextBlock* textMemory = nullptr;
 };
 
 // One file's turn: load, parse, sort, echo, write, with its console lines.
