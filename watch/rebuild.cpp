@@ -72,6 +72,13 @@ bool ReadEntriesQuietly(const std::string& name, EntryList& entries) {
   return true;
 }
 
+// The memory of the text of a table that a rebuild replaced, for the next
+// rebuild's text: a large source is read into pages already at hand.
+TextBlock& SpareText() {
+  static TextBlock spare;
+  return spare;
+}
+
 }  // namespace
 
 void PrintLine(const std::string& line) {
@@ -195,6 +202,7 @@ RebuildResult RebuildSourceFile(const std::string& name, ConvertedFiles& convert
     return true;
   };
   hooks.written = [&file](EntryList& entries) { file.entries = std::move(entries); };
+  hooks.textMemory = &SpareText();
   const long long start = SteadyMilliseconds();
   const FileResult result = ProcessSourceFile(name, hooks);
   const long long took = SteadyMilliseconds() - start;
@@ -228,6 +236,8 @@ RebuildResult RebuildSourceFile(const std::string& name, ConvertedFiles& convert
   if (!inPlace)
     done.changes = CompareEntryLists(*oldTable, file.entries);
   done.lookAgain = !settled;
+  if (oldTable != &readTable && oldTable->block.capacity() > SpareText().capacity())
+    SpareText().swap(last->second.entries.block);
   file.source = before;
   file.table = StampFile(tableName);
   file.settled = settled;

@@ -84,7 +84,7 @@ struct Session {
     gameExpected += "Switched to fre: " + std::to_string(count) + " strings " + changes + "\n" +
                     shown + "\n";
     EXPECT_TRUE(WaitForOutput(game, gameExpected, 30)) << game.out;
-    EXPECT_TRUE(WaitForOutput(watch, kToldLine, 10));
+    EXPECT_TRUE(WaitForConsole(watch, expected, 10)) << watch.out;
     CollectOutput(watch, settle);
     EXPECT_EQ(ReadFileBytes(folder.File("bstrings.fre")), converted.table);
   }
@@ -324,7 +324,7 @@ TEST(WatchSavesTest, AnEditorsTemporaryFileIsNoSource) {
     session.expected += BuildStringsOf(third).console + kChangedOneLine + kToldLine;
     session.gameExpected += kGameChangedOne + "\nYES = Oui 3\n";
     EXPECT_TRUE(WaitForOutput(session.game, session.gameExpected, 30)) << session.game.out;
-    EXPECT_TRUE(WaitForOutput(session.watch, kToldLine, 10));
+    EXPECT_TRUE(WaitForConsole(session.watch, session.expected, 10)) << session.watch.out;
     CollectOutput(session.watch, 1000 + mode.quiet);
     EXPECT_EQ(ListDir(session.folder.path),
               (std::vector<std::string>{"bstrings.fre", "strings.fre"}));
@@ -398,7 +398,7 @@ TEST(WatchSavesTest, ALinkedSourceFollowsItsTarget) {
         session.gameExpected += kGameChangedOne + "\nYES = " + value + "\n";
         EXPECT_TRUE(WaitForOutput(session.game, session.gameExpected, 30)) << session.game.out;
       }
-      EXPECT_TRUE(WaitForOutput(session.watch, " ms\r\n" + std::string(step.toldGame ? kToldLine : ""), 10));
+      EXPECT_TRUE(WaitForConsole(session.watch, session.expected, 10)) << session.watch.out;
       CollectOutput(session.watch, mode.quiet);
       EXPECT_EQ(Normalized(session.watch.out), session.expected);
       EXPECT_EQ(ReadFileBytes(session.folder.File("b" + step.file)),
