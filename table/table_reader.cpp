@@ -155,8 +155,8 @@ bool ReadStringTable(const char* bytes, size_t size, EntryList& entries, std::st
 }
 
 bool ReadStringTableFile(const std::string& name, EntryList& table, std::string& error) {
-  // A block that `table` holds already is used again, so that a program that
-  // loads tables over and over does not take new memory for each.
+  // The memory that `table` holds already is used again, so that a program
+  // that loads tables over and over does not take new memory for each.
   table.entries.clear();
   FileStatus status;
   FILE* stream = OpenRegularFile(name, status);
@@ -177,12 +177,10 @@ bool ReadStringTableFile(const std::string& name, EntryList& table, std::string&
   else
     ok = ReadIntoBlock(stream, uint64_t(end), table, error);
   std::fclose(stream);
-  std::vector<Entry> found;
   if (!ok || !CheckTable(reinterpret_cast<const unsigned char*>(table.block.data()), size_t(end),
-                         found, error)) {
+                         table.entries, error)) {
     table = EntryList();
     return false;
   }
-  table.entries.swap(found);
   return true;
 }

@@ -53,6 +53,12 @@ void SwitchToLanguage(int index) {
   std::swap(g_shown, g_spare);
   if (g_showing)
     PrintGameLine(ShownString(g_shown, name));
+  // The next load goes into the memory of this one's predecessor; after the
+  // first there is none, and memory taken then would slow that load down.
+  if (g_spare.block.capacity() < g_shown.block.size())
+    g_spare.block.assign(g_shown.block.size(), 0);
+  if (g_spare.entries.capacity() < g_shown.entries.size())
+    g_spare.entries.assign(g_shown.entries.size(), Entry());
 }
 
 bool IsLanguageMessage(uint32_t message, uint64_t wordParam, int64_t longParam) {

@@ -116,6 +116,13 @@ void ConvertAllSources(ConvertedFiles& converted, const std::function<void()>& a
     if (afterEachFile)
       afterEachFile();
   }
+  // The first rebuild of the largest source, too, reads into pages at hand:
+  // taking new memory costs more than the read, and the save waits for it.
+  size_t largest = 0;
+  for (const auto& file : converted)
+    largest = std::max(largest, file.second.entries.block.size());
+  if (largest > SpareText().capacity())
+    SpareText().assign(largest, 0);
 }
 
 RebuildResult RebuildSourceFile(const std::string& name, ConvertedFiles& converted,
