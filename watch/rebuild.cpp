@@ -111,6 +111,11 @@ void ConvertAllSources(ConvertedFiles& converted, const std::function<void()>& a
       file.table = StampFile("b" + name);
       file.settled = writers == FileWriters::kNone;
       file.watched = IsWatchedName(name);
+      // Of a file that is never converted again only its table's stamp counts.
+      if (!file.watched) {
+        file.entries = EntryList();
+        file.inFileOrder.clear();
+      }
       converted[name] = std::move(file);
     }
     if (afterEachFile)
