@@ -103,7 +103,7 @@ std::string TakeOperands(const Arguments& arguments, Options& options) {
 // The output a reader has not taken yet beyond which no more files are
 // converted until it shrinks: a standard output that nobody reads must not
 // fill the memory.
-const size_t kOutputBacklog = size_t(64) << 20;
+const size_t kOutputBacklog = size_t(256) << 20;
 // How long the end of the watch waits for standard output to take more bytes.
 const int kFinishOutputMilliseconds = 200;
 
