@@ -571,7 +571,10 @@ TEST(WineWatchStringsTest, AGameThatDoesNotAnswerHoldsNothingUp) {
   EXPECT_EQ(ReadFileBytes(run.folder.File("bstrings.fre")), third);
   ASSERT_EQ(kill(run.watch.pid, SIGINT), 0);
   EXPECT_EQ(WaitForEnd(run.watch, kRunSeconds), 0);
-  EXPECT_EQ(Normalized(run.watch.out), run.expected);
+  // The message for the second save may have been given up already: a window
+  // that Windows takes for hung is not waited for at all.
+  const std::string out = Normalized(run.watch.out);
+  EXPECT_TRUE(out == run.expected || out == run.expected + noAnswer) << out;
   EXPECT_EQ(run.watch.err, "");
   // Ctrl+C ends even a window that takes no messages.
   ASSERT_EQ(kill(run.game.pid, SIGINT), 0);
