@@ -196,8 +196,3 @@ bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEn
                              std::string& error) {
   return WriteTableFile(sourceName, aEntries, true, error);
 }
-
-bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries) {
-  std::string error;
-  return EchoAndWriteStringTable(sourceName, aEntries, error);
-}
