@@ -1,35 +1,75 @@
-// The table writer: every offset follows from the lengths, so one pass in
-// list order puts each entry's offset record, key and value into three small
-// buffers, each of which goes to its own place in the file when it is full.
-// The file is an atomic file that replaces the target only when it is whole.
+// The table writer: every offset follows from the lengths, so the entries
+// can be written in chunks, each on its own thread: a chunk puts each of its
+// entries' offset record, key and value into three small buffers, each of
+// which goes to its own place in the file when it is full. The file is an
+// atomic file that replaces the target only when it is whole.
 #include "table/string_table.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "base/atomic_file.h"
 #include "base/byte_order.h"
+#include "base/parallel.h"
+#include "base/positional_io.h"
 #include "table/echo.h"
 #include "table/format.h"
 #include "table/prefetch.h"
 
 namespace {
 
-const size_t kRegionBufferSize = 1 << 16;
+// The most room a chunk's part takes; a larger part goes out in pieces.
+const size_t kRegionRoom = 1 << 20;
 
-// The sizes of the key block (with each key's zero byte) and of the value block.
+// The pass goes over the entries in chunks of this many, each of which
+// writes its own stretch of the offset records, the keys and the values.
+const size_t kChunkEntries = 1024;
+
+size_t ChunkCount(size_t count) {
+  return count == 0 ? 1 : (count + kChunkEntries - 1) / kChunkEntries;
+}
+
+// The sizes of the key block (with each key's zero byte) and of the value
+// block, and where each chunk's keys and values begin in them.
 struct Layout {
   uint64_t keys = 0;
   uint64_t values = 0;
+  std::vector<uint64_t> chunkKeys;    // for each chunk, and the end
+  std::vector<uint64_t> chunkValues;
 };
 
 Layout LayoutOf(const EntryList& aEntries) {
+  const size_t count = aEntries.size();
+  const size_t chunks = ChunkCount(count);
   Layout layout;
-  for (const Entry& entry : aEntries.entries) {
-    layout.keys += uint64_t(entry.keyLength) + 1;
-    layout.values += 2 * (uint64_t(entry.valueLength) + 1);
+  layout.chunkKeys.assign(chunks + 1, 0);
+  layout.chunkValues.assign(chunks + 1, 0);
+  ParallelFor(chunks > 8 ? chunks : 1, [&](size_t part) {
+    const size_t first = chunks > 8 ? part : 0;
+    const size_t last = chunks > 8 ? part + 1 : chunks;
+    for (size_t c = first; c < last; ++c) {
+      uint64_t keys = 0;
+      uint64_t values = 0;
+      for (size_t i = c * kChunkEntries; i < std::min(count, (c + 1) * kChunkEntries); ++i) {
+        const Entry& entry = aEntries.entries[i];
+        keys += uint64_t(entry.keyLength) + 1;
+        values += 2 * (uint64_t(entry.valueLength) + 1);
+      }
+      layout.chunkKeys[c + 1] = keys;
+      layout.chunkValues[c + 1] = values;
+    }
+  });
+  for (size_t c = 0; c < chunks; ++c) {
+    layout.chunkKeys[c + 1] += layout.chunkKeys[c];
+    layout.chunkValues[c + 1] += layout.chunkValues[c];
   }
+  layout.keys = layout.chunkKeys[chunks];
+  layout.values = layout.chunkValues[chunks];
   return layout;
 }
 
@@ -37,14 +77,17 @@ uint64_t TableSize(size_t count, const Layout& layout) {
   return KeysStartOf(count) + layout.keys + (layout.keys & 1) + layout.values;
 }
 
-// Where the table's bytes go: a stream, placed by position from `base` on,
-// memory of the table's size, or nowhere (an echo without a table).
+// Where the table's bytes go: a file, placed by position from `base` on,
+// memory of the table's size, or nowhere (an echo without a table). A file
+// without positional access takes its bytes from one thread at a time.
 struct TableSink {
   FILE* out = nullptr;
+  bool positional = false;
   long base = 0;
   std::string* memory = nullptr;
-  bool failed = false;
-  int error = 0;  // errno of the first failure
+  std::atomic<bool> failed{false};
+  std::mutex lock;  // for the first failure's reason
+  int error = 0;    // errno of the first failure
 };
 
 void Place(TableSink& sink, uint64_t position, const void* bytes, size_t length) {
@@ -52,19 +95,27 @@ void Place(TableSink& sink, uint64_t position, const void* bytes, size_t length)
     std::memcpy(&(*sink.memory)[size_t(position)], bytes, length);
     return;
   }
-  if (!sink.out || sink.failed)
+  if (!sink.out || sink.failed.load(std::memory_order_relaxed))
     return;
-  if (std::fseek(sink.out, sink.base + long(position), SEEK_SET) != 0 ||
-      std::fwrite(bytes, 1, length, sink.out) != length) {
-    sink.failed = true;
-    sink.error = errno;
-  }
+  const uint64_t at = uint64_t(sink.base) + position;
+  const bool written =
+      sink.positional ? WriteAt(sink.out, at, bytes, length)
+                      : std::fseek(sink.out, long(at), SEEK_SET) == 0 &&
+                            std::fwrite(bytes, 1, length, sink.out) == length;
+  if (written)
+    return;
+  const int reason = errno;
+  std::lock_guard<std::mutex> hold(sink.lock);
+  if (!sink.failed.exchange(true))
+    sink.error = reason;
 }
 
-// One part of the table (offset records, keys or values) on its way out: a
-// small buffer that goes to the part's next place in the file when full.
+// One part of a chunk's table bytes (its offset records, keys or values) on
+// its way out: a buffer that holds the whole part where it is small enough,
+// and else goes to its next place in the file whenever it is full.
 struct Region {
   unsigned char* buffer;
+  size_t capacity;
   size_t used;
   uint64_t position;  // in the table of the buffer's first byte
 };
@@ -77,9 +128,9 @@ void Flush(TableSink& sink, Region& region) {
 }
 
 void Put(TableSink& sink, Region& region, const void* bytes, size_t length) {
-  if (length > kRegionBufferSize - region.used) {
+  if (length > region.capacity - region.used) {
     Flush(sink, region);
-    if (length > kRegionBufferSize) {
+    if (length > region.capacity) {
       Place(sink, region.position, bytes, length);
       region.position += length;
       return;
@@ -89,28 +140,54 @@ void Put(TableSink& sink, Region& region, const void* bytes, size_t length) {
   region.used += length;
 }
 
-// The whole table in one pass over the entries, each string with its
-// terminator straight from the block; with `echo`, each entry's echo line too.
-void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& layout,
-                    bool echo) {
+// A chunk's parts between its work and its finish. A part larger than
+// kRegionRoom gets that much room and goes out in pieces as it is made.
+struct ChunkSlot {
+  std::vector<unsigned char> room[3];
+  Region regions[3];
+};
+
+Region RegionIn(std::vector<unsigned char>& room, uint64_t bytes, uint64_t position) {
+  const size_t size = size_t(std::min<uint64_t>(bytes, kRegionRoom));
+  if (room.size() < size)
+    room.resize(size);
+  return Region{room.data(), size, 0, position};
+}
+
+// The table's bytes of chunk `c` into `slot`, each string with its
+// terminator straight from the block: its offset records (the header before
+// them in the first chunk), its keys (the filler byte after them in the last
+// chunk) and its values.
+void PutChunk(TableSink& sink, const EntryList& aEntries, const Layout& layout, size_t c,
+              ChunkSlot& slot) {
   const size_t count = aEntries.size();
-  std::unique_ptr<unsigned char[]> buffers(new unsigned char[3 * kRegionBufferSize]);
-  Region offsets{buffers.get(), 0, 0};
-  Region keys{buffers.get() + kRegionBufferSize, 0, KeysStartOf(count)};
-  Region values{buffers.get() + 2 * kRegionBufferSize, 0,
-                keys.position + layout.keys + (layout.keys & 1)};
-  unsigned char head[kTableHeadSize];
-  PutUint32(head, kTableMagic);
-  PutUint32(head + 4, static_cast<uint32_t>(count));
-  Put(sink, offsets, head, sizeof head);
+  const size_t first = c * kChunkEntries;
+  const size_t last = std::min(count, first + kChunkEntries);
+  const bool filler = last == count && (layout.keys & 1);
+  const uint64_t keysStart = KeysStartOf(count);
+  const uint64_t valuesStart = keysStart + layout.keys + (layout.keys & 1);
+  const uint64_t offsetsAt = c == 0 ? 0 : OffsetRecordAt(first);
+  Region& offsets = slot.regions[0] =
+      RegionIn(slot.room[0], OffsetRecordAt(last) - offsetsAt, offsetsAt);
+  Region& keys = slot.regions[1] =
+      RegionIn(slot.room[1], layout.chunkKeys[c + 1] - layout.chunkKeys[c] + filler,
+               keysStart + layout.chunkKeys[c]);
+  Region& values = slot.regions[2] =
+      RegionIn(slot.room[2], layout.chunkValues[c + 1] - layout.chunkValues[c],
+               valuesStart + layout.chunkValues[c]);
+  if (c == 0) {
+    unsigned char head[kTableHeadSize];
+    PutUint32(head, kTableMagic);
+    PutUint32(head + 4, static_cast<uint32_t>(count));
+    Put(sink, offsets, head, sizeof head);
+  }
   uint64_t keyOffset = keys.position;
   uint64_t valueOffset = values.position;
   const char* block = reinterpret_cast<const char*>(aEntries.block.data());
-  for (size_t i = 0; i < count; ++i) {
-    PrefetchEntry(aEntries, i + kPrefetchAhead);
+  for (size_t i = first; i < last; ++i) {
+    if (i + kPrefetchAhead < last)
+      PrefetchEntry(aEntries, i + kPrefetchAhead);
     const Entry& entry = aEntries.entries[i];
-    if (echo)
-      EchoEntry(aEntries, entry);
     unsigned char record[kOffsetRecordSize];
     PutUint32(record, static_cast<uint32_t>(keyOffset));
     PutUint32(record + 4, static_cast<uint32_t>(valueOffset));
@@ -122,11 +199,40 @@ void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& la
     keyOffset += keyBytes;
     valueOffset += valueBytes;
   }
-  if (layout.keys & 1)
+  if (filler)
     Put(sink, keys, &kTableFiller, 1);
-  Flush(sink, offsets);
-  Flush(sink, keys);
-  Flush(sink, values);
+}
+
+void FinishChunk(TableSink& sink, ChunkSlot& slot) {
+  for (Region& region : slot.regions)
+    Flush(sink, region);
+}
+
+// The whole table; with `echo`, each entry's echo line too, in list order.
+// The chunks are made at once where the sink takes bytes from any thread,
+// and each goes out whole when its turn comes, one chunk at a time: the
+// system serialises writes to one file anyway, and threads that took turns
+// at it would only wait for each other.
+void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& layout,
+                    bool echo) {
+  const bool together = sink.memory || sink.positional;
+  const size_t window = together ? ParallelWidth() + 2 : 1;
+  std::vector<ChunkSlot> slots(window);
+  auto work = [&](size_t c) { PutChunk(sink, aEntries, layout, c, slots[c % window]); };
+  auto finish = [&](size_t c) { FinishChunk(sink, slots[c % window]); };
+  if (echo) {
+    EchoInChunks(aEntries, kChunkEntries, window, together, work, finish);
+    return;
+  }
+  const size_t chunks = ChunkCount(aEntries.size());
+  if (!together || window == 1) {
+    for (size_t c = 0; c < chunks; ++c) {
+      work(c);
+      finish(c);
+    }
+    return;
+  }
+  ParallelForInOrder(chunks, window, work, finish);
 }
 
 // The table of `aEntries` as "b" + `sourceName`, echoing the entries on the
@@ -148,6 +254,7 @@ bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bo
   }
   TableSink sink;
   sink.out = file.stream;
+  sink.positional = HasPositionalAccess(file.stream);
   PutStringTable(sink, aEntries, layout, echo);
   if (sink.failed) {
     error = sink.error != 0 ? std::strerror(sink.error) : "a write to the temporary file failed";
@@ -169,6 +276,7 @@ bool WriteStringTableTo(FILE* out, const EntryList& aEntries) {
     return false;
   TableSink sink;
   sink.out = out;
+  sink.positional = HasPositionalAccess(out);
   sink.base = std::ftell(out);
   if (sink.base < 0)
     return false;
