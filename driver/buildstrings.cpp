@@ -3,6 +3,8 @@
 // language switch.
 #include "driver/buildstrings.h"
 
+#include "driver/batch.h"
+
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,9 +34,10 @@ std::string_view TextBytes(const ParsedSource& parsed) {
 
 }  // namespace
 
-FileResult ProcessSourceFile(const std::string& name,
-                             const std::function<bool()>& unchangedSinceOpen) {
+FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchangedSinceOpen,
+                    BatchTurn* turn) {
   PrintWithName("Processing '", name, "'...\r\n");
+  PassOn(turn);  // the progress line is printed as soon as its turn comes
   FileResult result;
   TextBlock text;
   std::string head;
@@ -67,7 +70,19 @@ FileResult ProcessSourceFile(const std::string& name,
   PrintFindings(parsed.findings);
   SortEntries(parsed.entries);
   result.entries = parsed.entries.size();
-  if (EchoAndWriteStringTable(name, parsed.entries)) {
+  // The turn that is being printed echoes its entries as it writes the
+  // table; a later one writes the table alone and keeps the entries for the
+  // echo, which is made when its turn is printed.
+  bool written;
+  if (TakeConsole(turn)) {
+    written = EchoAndWriteStringTable(name, parsed.entries);
+    ReturnConsole(turn);
+  } else {
+    std::string error;
+    written = WriteStringTable(name, parsed.entries, error);
+    HoldEcho(turn, std::move(parsed.entries));
+  }
+  if (written) {
     result.outcome = FileOutcome::kConverted;
   } else {
     result.outcome = FileOutcome::kNotWritten;
@@ -77,16 +92,20 @@ FileResult ProcessSourceFile(const std::string& name,
   return result;
 }
 
+FileResult ProcessSourceFile(const std::string& name,
+                             const std::function<bool()>& unchangedSinceOpen) {
+  return TakeTurn(name, unchangedSinceOpen, nullptr);
+}
+
 namespace {
 
 // Lists the current directory's source string files and takes each through
-// its turn, in the order of the listing.
+// its turn; the console shows them in the order of the listing.
 void ConvertSourceFiles() {
   std::vector<std::string> FoundFiles;
   if (!ListSourceFiles(FoundFiles))
     ConsoleWrite("No string files in current directory\r\n");
-  for (const std::string& name : FoundFiles)
-    ProcessSourceFile(name);
+  ProcessSourceFiles(FoundFiles);
 }
 
 }  // namespace

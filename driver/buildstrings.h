@@ -19,7 +19,8 @@ struct FileResult {
   size_t entries = 0;  // entries read from it (also when the table could not be written)
 };
 
-// One file's turn: load, parse, sort, echo, write, with its console lines.
+// One file's turn: load, parse, sort, echo, write, with its console lines,
+// its stages on every core.
 // With `unchangedSinceOpen`, asked once the text is read and the file closed,
 // a text the file may have changed under ends the turn after the
 // "Processing" line, with no table written.

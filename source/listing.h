@@ -2,6 +2,7 @@
 // that match strings.* (ASCII case ignored).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,3 +19,7 @@ inline bool IsSourceFileName(std::string_view name) {
 // alike, each once, to `FoundFiles`, and closes the search. False when the
 // first search step fails: nothing matches or the directory cannot be read.
 bool ListSourceFiles(std::vector<std::string>& FoundFiles);
+
+// The size in bytes of the entry `name` of the current directory, as the
+// listing sees it: 0 for anything but a regular file, or when it cannot be had.
+uint64_t ListedFileSize(const std::string& name);

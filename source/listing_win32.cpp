@@ -54,3 +54,11 @@ bool ListSourceFiles(std::vector<std::string>& FoundFiles) {
   FindClose(search);
   return true;
 }
+
+uint64_t ListedFileSize(const std::string& name) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return 0;
+  return uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+}

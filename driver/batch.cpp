@@ -1,0 +1,229 @@
+// The batch: worker threads take the files in the listing's order, as many
+// at once as there are cores and as the memory allows, and the main thread
+// prints the text of one turn after another. A turn's text is held back in
+// pieces until its turn is printed; the turn being printed writes its echo
+// straight out, and a later turn keeps its sorted entries instead of their
+// echo, which takes less memory, so that the echo is made when it is printed.
+#include "driver/batch.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "base/machine.h"
+#include "base/parallel.h"
+#include "console/console.h"
+#include "source/listing.h"
+#include "table/echo.h"
+
+namespace {
+
+// A piece of a turn's console text: bytes as they reach standard output, or
+// a list whose echo lines come at this place.
+struct Piece {
+  std::string bytes;
+  EntryList echo;
+  bool isEcho = false;
+};
+
+// A turn of a file takes at most this much memory for each byte of its
+// source: the text, the entries and the sort's records.
+const uint64_t kTurnMemoryPerSourceByte = 3;  // halves: 1.5 bytes a byte
+
+// What the batch may take when the system does not tell its free memory.
+const uint64_t kMemoryWithoutWord = uint64_t(1) << 30;
+
+struct Batch;
+
+}  // namespace
+
+struct BatchTurn {
+  Batch* batch = nullptr;
+  size_t index = 0;
+  const std::string* name = nullptr;
+  uint64_t size = 0;  // of the source as listed: the turn's share of the memory
+  // The turn's own thread's: its text since it was last passed on, and the hold that gathers it.
+  std::string held;
+  std::unique_ptr<ConsoleHold> hold;
+  // Under the batch's lock:
+  std::deque<Piece> pieces;
+  bool done = false;
+  FileResult result;
+};
+
+namespace {
+
+struct Batch {
+  std::mutex lock;
+  std::condition_variable changed;  // a piece came, a turn ended, the console is free, memory came free
+  std::vector<BatchTurn> turns;
+  size_t next = 0;         // the next turn to start
+  size_t head = 0;         // the turn whose text is being printed
+  bool printing = false;   // a thread writes the console
+  uint64_t inFlight = 0;   // the sources of the turns started and not yet printed
+  uint64_t budget = 0;     // the memory the batch may take
+};
+
+// True when the turn may start: it is the only one, or its memory fits with
+// that of the turns in flight.
+bool Fits(const Batch& batch, const BatchTurn& turn) {
+  return batch.inFlight == 0 ||
+         (batch.inFlight + turn.size) * kTurnMemoryPerSourceByte / 2 <= batch.budget;
+}
+
+// A worker: takes the next file in the listing's order when it fits, until
+// every file has been taken.
+void RunTurns(Batch& batch) {
+  for (;;) {
+    BatchTurn* turn = nullptr;
+    {
+      std::unique_lock<std::mutex> hold(batch.lock);
+      batch.changed.wait(hold, [&batch] {
+        return batch.next == batch.turns.size() || Fits(batch, batch.turns[batch.next]);
+      });
+      if (batch.next == batch.turns.size())
+        return;
+      turn = &batch.turns[batch.next++];
+      batch.inFlight += turn->size;
+    }
+    turn->hold.reset(new ConsoleHold(turn->held));
+    const FileResult result = TakeTurn(*turn->name, nullptr, turn);
+    PassOn(turn);
+    turn->hold.reset();
+    std::lock_guard<std::mutex> hold(batch.lock);
+    turn->result = result;
+    turn->done = true;
+    batch.changed.notify_all();
+  }
+}
+
+// The main thread's part: prints the pieces of each turn in order, as they
+// come, and moves on to the next turn once a turn has ended and is out.
+// While it waits, what it printed goes on to standard output, so that the
+// progress shows.
+void PrintInTurn(Batch& batch) {
+  std::unique_lock<std::mutex> hold(batch.lock);
+  bool unflushed = false;
+  while (batch.head < batch.turns.size()) {
+    BatchTurn& turn = batch.turns[batch.head];
+    if (batch.printing) {
+      batch.changed.wait(hold);
+      continue;
+    }
+    if (!turn.pieces.empty() || (!turn.done && unflushed)) {
+      Piece piece;
+      const bool flushOnly = turn.pieces.empty();
+      if (!flushOnly) {
+        piece = std::move(turn.pieces.front());
+        turn.pieces.pop_front();
+      }
+      batch.printing = true;
+      hold.unlock();
+      if (flushOnly)
+        ConsoleFlush();
+      else if (piece.isEcho)
+        EchoEntries(piece.echo);
+      else
+        ConsoleWriteHeld(piece.bytes);
+      piece = Piece();  // the echoed list is released before the lock is taken
+      hold.lock();
+      batch.printing = false;
+      unflushed = !flushOnly;
+      batch.changed.notify_all();
+      continue;
+    }
+    if (turn.done) {
+      batch.inFlight -= turn.size;
+      ++batch.head;
+      batch.changed.notify_all();
+      continue;
+    }
+    batch.changed.wait(hold);
+  }
+}
+
+}  // namespace
+
+std::vector<FileResult> ProcessSourceFiles(const std::vector<std::string>& FoundFiles) {
+  std::vector<FileResult> results;
+  const size_t workers = std::min(ParallelWidth(), FoundFiles.size());
+  if (workers <= 1) {
+    for (const std::string& name : FoundFiles)
+      results.push_back(ProcessSourceFile(name));
+    return results;
+  }
+  Batch batch;
+  const uint64_t available = AvailableMemory();
+  batch.budget = available > 0 ? available / 2 : kMemoryWithoutWord;
+  batch.turns.resize(FoundFiles.size());
+  for (size_t i = 0; i < FoundFiles.size(); ++i) {
+    BatchTurn& turn = batch.turns[i];
+    turn.batch = &batch;
+    turn.index = i;
+    turn.name = &FoundFiles[i];
+    turn.size = ListedFileSize(FoundFiles[i]);
+  }
+  std::vector<std::thread> threads;
+  for (size_t w = 0; w < workers; ++w)
+    threads.emplace_back(RunTurns, std::ref(batch));
+  PrintInTurn(batch);
+  for (std::thread& thread : threads)
+    thread.join();
+  for (const BatchTurn& turn : batch.turns)
+    results.push_back(turn.result);
+  return results;
+}
+
+void PassOn(BatchTurn* turn) {
+  if (!turn)
+    return;
+  ConsoleFlush();  // the hold's bytes into `held`
+  if (turn->held.empty())
+    return;
+  Piece piece;
+  piece.bytes.swap(turn->held);
+  std::lock_guard<std::mutex> hold(turn->batch->lock);
+  turn->pieces.push_back(std::move(piece));
+  turn->batch->changed.notify_all();
+}
+
+bool TakeConsole(BatchTurn* turn) {
+  if (!turn)
+    return true;
+  PassOn(turn);
+  Batch& batch = *turn->batch;
+  {
+    std::unique_lock<std::mutex> hold(batch.lock);
+    if (batch.head != turn->index)
+      return false;
+    batch.changed.wait(hold, [&] { return turn->pieces.empty() && !batch.printing; });
+    batch.printing = true;
+  }
+  turn->hold.reset();  // this thread's text goes straight to standard output now
+  return true;
+}
+
+void ReturnConsole(BatchTurn* turn) {
+  if (!turn)
+    return;
+  turn->hold.reset(new ConsoleHold(turn->held));
+  std::lock_guard<std::mutex> hold(turn->batch->lock);
+  turn->batch->printing = false;
+  turn->batch->changed.notify_all();
+}
+
+void HoldEcho(BatchTurn* turn, EntryList&& entries) {
+  if (!turn)
+    return;
+  PassOn(turn);
+  Piece piece;
+  piece.echo = std::move(entries);
+  piece.isEcho = true;
+  std::lock_guard<std::mutex> hold(turn->batch->lock);
+  turn->pieces.push_back(std::move(piece));
+  turn->batch->changed.notify_all();
+}

@@ -1,0 +1,39 @@
+// The batch on every core: the turns of several source files at once, as far
+// as the cores and the memory allow, each file's console text printed when
+// its turn comes, in the order of the listing, exactly as if the files had
+// been taken one after another.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/buildstrings.h"
+#include "table/entry.h"
+
+// A file's place in a batch. A turn without one (nullptr) is on its own:
+// its text goes straight to the console.
+struct BatchTurn;
+
+// Takes every file of `FoundFiles` through its turn, several at once, and
+// returns what became of each, in their order. The console text is that of
+// the turns one after another; the first file's text is printed as it is
+// made, a later file's when the files before it are out. Every table is
+// closed when it returns.
+std::vector<FileResult> ProcessSourceFiles(const std::vector<std::string>& FoundFiles);
+
+// One file's turn (as ProcessSourceFile), in `turn` when it is part of a batch.
+FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchangedSinceOpen,
+                    BatchTurn* turn);
+
+// What a turn calls at its steps; each does nothing for a turn on its own.
+// Hands the text that the turn has written so far on to its place.
+void PassOn(BatchTurn* turn);
+// True when the turn may write its echo straight to the console now, as the
+// turn being printed with all its earlier text out; it then owns the console
+// until ReturnConsole. A turn on its own always may.
+bool TakeConsole(BatchTurn* turn);
+void ReturnConsole(BatchTurn* turn);
+// Keeps the entries, whose echo comes next in the turn's text, until the
+// turn is printed; their echo lines are made then.
+void HoldEcho(BatchTurn* turn, EntryList&& entries);
