@@ -18,6 +18,13 @@ size_t ParallelWidth();
 // waits, so calls nest without running out of threads.
 void ParallelFor(size_t count, const std::function<void(size_t)>& body);
 
+// How urgent the ranges are that this thread starts from now on: when
+// several wait for helpers, those of the lowest number go first, and a helper
+// leaves a range for a more urgent one between two indexes. 0, the most
+// urgent, by default; a helper working on a range takes its number, so that
+// ranges started inside it are as urgent.
+void SetParallelUrgency(size_t urgency);
+
 // Runs work(i) for every i as ParallelFor does, and finish(i) once work(i)
 // has run, one finish at a time, in the order of i, on whichever thread is
 // free. At most `window` indexes (at least 1) are between the start of their

@@ -90,6 +90,8 @@ void RunTurns(Batch& batch) {
       turn = &batch.turns[batch.next++];
       batch.inFlight += turn->size;
     }
+    // The turns before it are printed first: their work goes first.
+    SetParallelUrgency(turn->index);
     turn->hold.reset(new ConsoleHold(turn->held));
     const FileResult result = TakeTurn(*turn->name, nullptr, turn);
     PassOn(turn);
@@ -122,6 +124,7 @@ void PrintInTurn(Batch& batch) {
         turn.pieces.pop_front();
       }
       batch.printing = true;
+      SetParallelUrgency(batch.head);
       hold.unlock();
       if (flushOnly)
         ConsoleFlush();
