@@ -17,3 +17,9 @@ bool ReadAt(FILE* stream, uint64_t offset, void* bytes, size_t length);
 
 // Writes `length` bytes at `offset`. False with errno set when a write fails.
 bool WriteAt(FILE* stream, uint64_t offset, const void* bytes, size_t length);
+
+// Asks the system to start putting the `length` bytes written at `offset`
+// on disk now, without waiting for them, so that a later sync of the file
+// has less left to do. A hint: nothing is reported, and where the system
+// has no such call nothing happens.
+void StartWriteBack(FILE* stream, uint64_t offset, uint64_t length);

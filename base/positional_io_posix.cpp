@@ -1,8 +1,9 @@
 // Positional reads and writes on POSIX: pread(2) and pwrite(2) on the
-// stream's descriptor.
+// stream's descriptor, and sync_file_range(2) where Linux has it.
 #include "base/positional_io.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -44,4 +45,15 @@ bool WriteAt(FILE* stream, uint64_t offset, const void* bytes, size_t length) {
     length -= size_t(written);
   }
   return true;
+}
+
+void StartWriteBack(FILE* stream, uint64_t offset, uint64_t length) {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+  sync_file_range(fileno(stream), static_cast<off_t>(offset), static_cast<off_t>(length),
+                  SYNC_FILE_RANGE_WRITE);
+#else
+  (void)stream;
+  (void)offset;
+  (void)length;
+#endif
 }

@@ -64,3 +64,8 @@ bool WriteAt(FILE* stream, uint64_t offset, const void* bytes, size_t length) {
   }
   return true;
 }
+
+void StartWriteBack(FILE*, uint64_t, uint64_t) {
+  // Windows has no call that starts writing a range without waiting for it;
+  // the sync at the commit writes it all.
+}

@@ -2,8 +2,7 @@
 // at once as there are cores and as the memory allows, and the main thread
 // prints the text of one turn after another. A turn's text is held back in
 // pieces until its turn is printed; the turn being printed writes its echo
-// straight out, and a later turn keeps its sorted entries instead of their
-// echo, which takes less memory, so that the echo is made when it is printed.
+// straight out.
 #include "driver/batch.h"
 
 #include <algorithm>
@@ -22,17 +21,12 @@
 
 namespace {
 
-// A piece of a turn's console text: bytes as they reach standard output, or
-// a list whose echo lines come at this place.
-struct Piece {
-  std::string bytes;
-  EntryList echo;
-  bool isEcho = false;
-};
+// A piece of a turn's console text: its bytes as they reach standard output.
+using Piece = HeldEcho;
 
 // A turn of a file takes at most this much memory for each byte of its
-// source: the text, the entries and the sort's records.
-const uint64_t kTurnMemoryPerSourceByte = 3;  // halves: 1.5 bytes a byte
+// source: the text, the entries, the sort's records and its echo held back.
+const uint64_t kTurnMemoryPerSourceByte = 2;
 
 // What the batch may take when the system does not tell its free memory.
 const uint64_t kMemoryWithoutWord = uint64_t(1) << 30;
@@ -72,7 +66,7 @@ struct Batch {
 // that of the turns in flight.
 bool Fits(const Batch& batch, const BatchTurn& turn) {
   return batch.inFlight == 0 ||
-         (batch.inFlight + turn.size) * kTurnMemoryPerSourceByte / 2 <= batch.budget;
+         (batch.inFlight + turn.size) * kTurnMemoryPerSourceByte <= batch.budget;
 }
 
 // A worker: takes the next file in the listing's order when it fits, until
@@ -128,11 +122,9 @@ void PrintInTurn(Batch& batch) {
       hold.unlock();
       if (flushOnly)
         ConsoleFlush();
-      else if (piece.isEcho)
-        EchoEntries(piece.echo);
-      else
-        ConsoleWriteHeld(piece.bytes);
-      piece = Piece();  // the echoed list is released before the lock is taken
+      for (const std::string& bytes : piece)
+        ConsoleWriteHeld(bytes);
+      piece = Piece();  // released before the lock is taken
       hold.lock();
       batch.printing = false;
       unflushed = !flushOnly;
@@ -187,8 +179,8 @@ void PassOn(BatchTurn* turn) {
   ConsoleFlush();  // the hold's bytes into `held`
   if (turn->held.empty())
     return;
-  Piece piece;
-  piece.bytes.swap(turn->held);
+  Piece piece(1);
+  piece[0].swap(turn->held);
   std::lock_guard<std::mutex> hold(turn->batch->lock);
   turn->pieces.push_back(std::move(piece));
   turn->batch->changed.notify_all();
@@ -219,14 +211,11 @@ void ReturnConsole(BatchTurn* turn) {
   turn->batch->changed.notify_all();
 }
 
-void HoldEcho(BatchTurn* turn, EntryList&& entries) {
+void HoldEcho(BatchTurn* turn, HeldEcho&& echo) {
   if (!turn)
     return;
   PassOn(turn);
-  Piece piece;
-  piece.echo = std::move(entries);
-  piece.isEcho = true;
   std::lock_guard<std::mutex> hold(turn->batch->lock);
-  turn->pieces.push_back(std::move(piece));
+  turn->pieces.push_back(std::move(echo));
   turn->batch->changed.notify_all();
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/buildstrings.h"
-#include "table/entry.h"
+#include "table/echo.h"
 
 // A file's place in a batch. A turn without one (nullptr) is on its own:
 // its text goes straight to the console.
@@ -34,6 +34,6 @@ void PassOn(BatchTurn* turn);
 // until ReturnConsole. A turn on its own always may.
 bool TakeConsole(BatchTurn* turn);
 void ReturnConsole(BatchTurn* turn);
-// Keeps the entries, whose echo comes next in the turn's text, until the
-// turn is printed; their echo lines are made then.
-void HoldEcho(BatchTurn* turn, EntryList&& entries);
+// Hands the echo of the turn's entries, which comes next in its text and
+// was held back, on to its place.
+void HoldEcho(BatchTurn* turn, HeldEcho&& echo);

@@ -71,16 +71,15 @@ FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchan
   SortEntries(parsed.entries);
   result.entries = parsed.entries.size();
   // The turn that is being printed echoes its entries as it writes the
-  // table; a later one writes the table alone and keeps the entries for the
-  // echo, which is made when its turn is printed.
+  // table; a later one holds its echo back until its turn is printed.
   bool written;
   if (TakeConsole(turn)) {
     written = EchoAndWriteStringTable(name, parsed.entries);
     ReturnConsole(turn);
   } else {
-    std::string error;
-    written = WriteStringTable(name, parsed.entries, error);
-    HoldEcho(turn, std::move(parsed.entries));
+    HeldEcho echo;
+    written = EchoAndWriteStringTable(name, parsed.entries, &echo);
+    HoldEcho(turn, std::move(echo));
   }
   if (written) {
     result.outcome = FileOutcome::kConverted;

@@ -1,7 +1,8 @@
 // LoadSourceFile: one seek to learn the size, one read into one block that
 // is not zero-filled (and, when asked, a read of the first two bytes); a
 // large file is read in pieces on several cores at once, each into its own
-// stretch of the block. A short read leaves nothing behind.
+// stretch of the block, so that the first touch of its fresh pages is shared
+// out too. A short read leaves nothing behind.
 #include "source/source_file.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include "base/byte_order.h"
 #include "base/parallel.h"
 #include "base/positional_io.h"
-#include "source/text_memory.h"
 
 namespace {
 
@@ -51,7 +51,6 @@ bool ReadText(FILE* stream, TextBlock& text, std::string* head) {
   if (uint64_t(length) + 2 > kTextBlockByteLimit)
     return false;
   text.resize(length / 2 + 1);
-  AdviseLargePages(text.data(), 2 * text.size());
   // A file cut while it is read comes up short: the block then holds units
   // that were never read, and the whole text is given up.
   if (length > 0 && !ReadBody(stream, reinterpret_cast<char*>(text.data()), length))

@@ -88,6 +88,11 @@ struct TableSink {
   std::atomic<bool> failed{false};
   std::mutex lock;  // for the first failure's reason
   int error = 0;    // errno of the first failure
+  // For each part of the table (records, keys, values), in the finishing
+  // thread's hands: written up to, and handed to the system's write-back from.
+  uint64_t written[3] = {0, 0, 0};
+  uint64_t pending[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
+  uint64_t end = 0;  // the end of the values: the table's size
 };
 
 void Place(TableSink& sink, uint64_t position, const void* bytes, size_t length) {
@@ -203,25 +208,49 @@ void PutChunk(TableSink& sink, const EntryList& aEntries, const Layout& layout, 
     Put(sink, keys, &kTableFiller, 1);
 }
 
+// Writes what is left of the chunk's parts. Every few megabytes the system
+// is asked to start putting what was written since on disk, so that the
+// sync at the end finds little left to do. The chunks finish in order, so
+// each part of the table has been written from its start up to a point.
 void FinishChunk(TableSink& sink, ChunkSlot& slot) {
-  for (Region& region : slot.regions)
+  const uint64_t kWriteBackBytes = uint64_t(4) << 20;
+  for (size_t k = 0; k < 3; ++k) {
+    Region& region = slot.regions[k];
+    if (sink.pending[k] > region.position)  // the first chunk: the part starts here
+      sink.pending[k] = region.position;
     Flush(sink, region);
+    sink.written[k] = region.position;
+  }
+  if (!sink.positional || sink.failed.load(std::memory_order_relaxed))
+    return;
+  uint64_t waiting = 0;
+  for (size_t k = 0; k < 3; ++k)
+    waiting += sink.written[k] - sink.pending[k];
+  if (waiting < kWriteBackBytes && sink.written[2] < sink.end)
+    return;
+  for (size_t k = 0; k < 3; ++k) {
+    if (sink.written[k] > sink.pending[k])
+      StartWriteBack(sink.out, uint64_t(sink.base) + sink.pending[k],
+                     sink.written[k] - sink.pending[k]);
+    sink.pending[k] = sink.written[k];
+  }
 }
 
-// The whole table; with `echo`, each entry's echo line too, in list order.
+// The whole table; with `echo`, each entry's echo line too, in list order,
+// on the console or into `held`.
 // The chunks are made at once where the sink takes bytes from any thread,
 // and each goes out whole when its turn comes, one chunk at a time: the
 // system serialises writes to one file anyway, and threads that took turns
 // at it would only wait for each other.
-void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& layout,
-                    bool echo) {
+void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& layout, bool echo,
+                    HeldEcho* held) {
   const bool together = sink.memory || sink.positional;
   const size_t window = together ? ParallelWidth() + 2 : 1;
   std::vector<ChunkSlot> slots(window);
   auto work = [&](size_t c) { PutChunk(sink, aEntries, layout, c, slots[c % window]); };
   auto finish = [&](size_t c) { FinishChunk(sink, slots[c % window]); };
   if (echo) {
-    EchoInChunks(aEntries, kChunkEntries, window, together, work, finish);
+    EchoInChunks(aEntries, kChunkEntries, window, together, work, finish, held);
     return;
   }
   const size_t chunks = ChunkCount(aEntries.size());
@@ -236,10 +265,11 @@ void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& la
 }
 
 // The table of `aEntries` as "b" + `sourceName`, echoing the entries on the
-// way when `echo` is set (also when no table can be written). False with the
-// reason in `error` when the table is not written.
+// way when `echo` is set (also when no table can be written), into `held`
+// when it is given. False with the reason in `error` when the table is not
+// written.
 bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bool echo,
-                    std::string& error) {
+                    HeldEcho* held, std::string& error) {
   const std::string ptxtNewFileName = "b" + sourceName;
   AtomicFile file;
   const Layout layout = LayoutOf(aEntries);
@@ -249,13 +279,14 @@ bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bo
     CreateAtomicFile(file, ptxtNewFileName, error);
   if (!file.stream) {
     if (echo)
-      EchoEntries(aEntries);
+      EchoEntries(aEntries, held);
     return false;
   }
   TableSink sink;
   sink.out = file.stream;
   sink.positional = HasPositionalAccess(file.stream);
-  PutStringTable(sink, aEntries, layout, echo);
+  sink.end = TableSize(aEntries.size(), layout);
+  PutStringTable(sink, aEntries, layout, echo, held);
   if (sink.failed) {
     error = sink.error != 0 ? std::strerror(sink.error) : "a write to the temporary file failed";
     return false;
@@ -280,7 +311,7 @@ bool WriteStringTableTo(FILE* out, const EntryList& aEntries) {
   sink.base = std::ftell(out);
   if (sink.base < 0)
     return false;
-  PutStringTable(sink, aEntries, layout, false);
+  PutStringTable(sink, aEntries, layout, false, nullptr);
   // Leave the stream at the table's end, as a forward pass would.
   if (!sink.failed && std::fseek(out, sink.base + long(size), SEEK_SET) != 0)
     sink.failed = true;
@@ -292,15 +323,16 @@ void StringTableBytes(const EntryList& aEntries, std::string& bytes) {
   bytes.assign(size_t(TableSize(aEntries.size(), layout)), '\0');
   TableSink sink;
   sink.memory = &bytes;
-  PutStringTable(sink, aEntries, layout, false);
+  PutStringTable(sink, aEntries, layout, false, nullptr);
 }
 
 bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
                       std::string& error) {
-  return WriteTableFile(sourceName, aEntries, false, error);
+  return WriteTableFile(sourceName, aEntries, false, nullptr, error);
 }
 
-bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries) {
+bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries,
+                             HeldEcho* held) {
   std::string error;
-  return WriteTableFile(sourceName, aEntries, true, error);
+  return WriteTableFile(sourceName, aEntries, true, held, error);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "table/echo.h"
 #include "table/entry.h"
 
 // Offsets are signed 32-bit file positions, so a table stays below this size.
@@ -31,6 +32,7 @@ bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
                       std::string& error);
 
 // The same, echoing every entry on the console (as EchoEntries does) in the
-// one pass that writes the table. The echo is complete also when the table
-// cannot be written.
-bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries);
+// one pass that writes the table, or into `held` instead of the console. The
+// echo is complete also when the table cannot be written.
+bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries,
+                             HeldEcho* held = nullptr);
