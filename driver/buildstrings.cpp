@@ -71,14 +71,15 @@ FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchan
   SortEntries(parsed.entries);
   result.entries = parsed.entries.size();
   // The turn that is being printed echoes its entries as it writes the
-  // table; a later one holds its echo back until its turn is printed.
+  // table; a later one holds its echo back until its turn is printed. The
+  // text goes once the table's bytes are written.
   bool written;
   if (TakeConsole(turn)) {
-    written = EchoAndWriteStringTable(name, parsed.entries);
+    written = EchoAndWriteStringTable(name, std::move(parsed.entries));
     ReturnConsole(turn);
   } else {
     HeldEcho echo;
-    written = EchoAndWriteStringTable(name, parsed.entries, &echo);
+    written = EchoAndWriteStringTable(name, std::move(parsed.entries), &echo);
     HoldEcho(turn, std::move(echo));
   }
   if (written) {

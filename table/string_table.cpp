@@ -266,10 +266,10 @@ void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& la
 
 // The table of `aEntries` as "b" + `sourceName`, echoing the entries on the
 // way when `echo` is set (also when no table can be written), into `held`
-// when it is given. False with the reason in `error` when the table is not
-// written.
+// when it is given. With `release`, the list is released once the bytes are
+// written. False with the reason in `error` when the table is not written.
 bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bool echo,
-                    HeldEcho* held, std::string& error) {
+                    HeldEcho* held, EntryList* release, std::string& error) {
   const std::string ptxtNewFileName = "b" + sourceName;
   AtomicFile file;
   const Layout layout = LayoutOf(aEntries);
@@ -287,6 +287,8 @@ bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bo
   sink.positional = HasPositionalAccess(file.stream);
   sink.end = TableSize(aEntries.size(), layout);
   PutStringTable(sink, aEntries, layout, echo, held);
+  if (release)
+    *release = EntryList();
   if (sink.failed) {
     error = sink.error != 0 ? std::strerror(sink.error) : "a write to the temporary file failed";
     return false;
@@ -328,11 +330,17 @@ void StringTableBytes(const EntryList& aEntries, std::string& bytes) {
 
 bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
                       std::string& error) {
-  return WriteTableFile(sourceName, aEntries, false, nullptr, error);
+  return WriteTableFile(sourceName, aEntries, false, nullptr, nullptr, error);
 }
 
 bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries,
                              HeldEcho* held) {
   std::string error;
-  return WriteTableFile(sourceName, aEntries, true, held, error);
+  return WriteTableFile(sourceName, aEntries, true, held, nullptr, error);
+}
+
+bool EchoAndWriteStringTable(const std::string& sourceName, EntryList&& aEntries,
+                             HeldEcho* held) {
+  std::string error;
+  return WriteTableFile(sourceName, aEntries, true, held, &aEntries, error);
 }

@@ -36,3 +36,8 @@ bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
 // echo is complete also when the table cannot be written.
 bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries,
                              HeldEcho* held = nullptr);
+
+// The same, taking the list over: it is released as soon as the table's
+// bytes are written, before the commit waits for them to be on disk.
+bool EchoAndWriteStringTable(const std::string& sourceName, EntryList&& aEntries,
+                             HeldEcho* held = nullptr);
