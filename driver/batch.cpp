@@ -2,7 +2,11 @@
 // at once as there are cores and as the memory allows, and the main thread
 // prints the text of one turn after another. A turn's text is held back in
 // pieces until its turn is printed; the turn being printed writes its echo
-// straight out.
+// straight out. A later turn writes its table alone and keeps its sorted
+// entries in place of their echo; the main thread makes that echo when the
+// turn is printed, or earlier, while it waits for the turn before it, one
+// turn at a time: the echo takes about half the memory of the text that it
+// replaces.
 #include "driver/batch.h"
 
 #include <algorithm>
@@ -21,11 +25,18 @@
 
 namespace {
 
-// A piece of a turn's console text: its bytes as they reach standard output.
-using Piece = HeldEcho;
+// A piece of a turn's console text: its bytes as they reach standard
+// output, or a list whose echo lines come at this place.
+struct Piece {
+  HeldEcho bytes;
+  EntryList entries;
+  bool isEcho = false;  // the lines of `entries` are still to be made
+  bool making = false;  // the main thread is making them
+};
 
 // A turn of a file takes at most this much memory for each byte of its
-// source: the text, the entries, the sort's records and its echo held back.
+// source: the text, the entries and the sort's records, and then the text
+// and the entries or the echo.
 const uint64_t kTurnMemoryPerSourceByte = 2;
 
 // What the batch may take when the system does not tell its free memory.
@@ -97,10 +108,40 @@ void RunTurns(Batch& batch) {
   }
 }
 
+// The first piece of a later turn whose echo is still to be made, and that
+// turn in `turn`; or nullptr.
+Piece* EchoToMake(Batch& batch, size_t& turn) {
+  for (turn = batch.head + 1; turn < batch.next; ++turn) {
+    for (Piece& piece : batch.turns[turn].pieces) {
+      if (piece.isEcho)
+        return &piece;
+    }
+  }
+  return nullptr;
+}
+
+// Makes the echo of `piece`, a later turn's, in its place, its work as
+// urgent as that turn's. Called with the lock held, which it lets go meanwhile.
+void MakeEcho(Piece& piece, size_t turn, std::unique_lock<std::mutex>& hold) {
+  piece.making = true;
+  hold.unlock();
+  SetParallelUrgency(turn);
+  HeldEcho bytes;
+  EchoEntries(piece.entries, &bytes);
+  hold.lock();
+  piece.bytes = std::move(bytes);
+  EntryList entries = std::move(piece.entries);
+  piece.isEcho = false;
+  piece.making = false;
+  hold.unlock();
+  entries = EntryList();  // the text goes before the lock is taken again
+  hold.lock();
+}
+
 // The main thread's part: prints the pieces of each turn in order, as they
 // come, and moves on to the next turn once a turn has ended and is out.
 // While it waits, what it printed goes on to standard output, so that the
-// progress shows.
+// progress shows, and the echo of a later turn that waits is made.
 void PrintInTurn(Batch& batch) {
   std::unique_lock<std::mutex> hold(batch.lock);
   bool unflushed = false;
@@ -122,7 +163,9 @@ void PrintInTurn(Batch& batch) {
       hold.unlock();
       if (flushOnly)
         ConsoleFlush();
-      for (const std::string& bytes : piece)
+      if (piece.isEcho)
+        EchoEntries(piece.entries);
+      for (const std::string& bytes : piece.bytes)
         ConsoleWriteHeld(bytes);
       piece = Piece();  // released before the lock is taken
       hold.lock();
@@ -135,6 +178,11 @@ void PrintInTurn(Batch& batch) {
       batch.inFlight -= turn.size;
       ++batch.head;
       batch.changed.notify_all();
+      continue;
+    }
+    size_t laterTurn = 0;
+    if (Piece* later = EchoToMake(batch, laterTurn)) {
+      MakeEcho(*later, laterTurn, hold);
       continue;
     }
     batch.changed.wait(hold);
@@ -179,8 +227,9 @@ void PassOn(BatchTurn* turn) {
   ConsoleFlush();  // the hold's bytes into `held`
   if (turn->held.empty())
     return;
-  Piece piece(1);
-  piece[0].swap(turn->held);
+  Piece piece;
+  piece.bytes.resize(1);
+  piece.bytes[0].swap(turn->held);
   std::lock_guard<std::mutex> hold(turn->batch->lock);
   turn->pieces.push_back(std::move(piece));
   turn->batch->changed.notify_all();
@@ -211,11 +260,14 @@ void ReturnConsole(BatchTurn* turn) {
   turn->batch->changed.notify_all();
 }
 
-void HoldEcho(BatchTurn* turn, HeldEcho&& echo) {
+void HoldEcho(BatchTurn* turn, EntryList&& entries) {
   if (!turn)
     return;
   PassOn(turn);
+  Piece piece;
+  piece.entries = std::move(entries);
+  piece.isEcho = true;
   std::lock_guard<std::mutex> hold(turn->batch->lock);
-  turn->pieces.push_back(std::move(echo));
+  turn->pieces.push_back(std::move(piece));
   turn->batch->changed.notify_all();
 }

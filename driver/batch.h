@@ -34,6 +34,6 @@ void PassOn(BatchTurn* turn);
 // until ReturnConsole. A turn on its own always may.
 bool TakeConsole(BatchTurn* turn);
 void ReturnConsole(BatchTurn* turn);
-// Hands the echo of the turn's entries, which comes next in its text and
-// was held back, on to its place.
-void HoldEcho(BatchTurn* turn, HeldEcho&& echo);
+// Keeps the entries, whose echo comes next in the turn's text, until their
+// echo lines are made: when the turn is printed, or before.
+void HoldEcho(BatchTurn* turn, EntryList&& entries);

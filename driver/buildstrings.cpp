@@ -71,16 +71,16 @@ FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchan
   SortEntries(parsed.entries);
   result.entries = parsed.entries.size();
   // The turn that is being printed echoes its entries as it writes the
-  // table; a later one holds its echo back until its turn is printed. The
-  // text goes once the table's bytes are written.
+  // table, and lets the text go once the table's bytes are written; a later
+  // one writes the table alone and keeps the entries for the echo.
   bool written;
   if (TakeConsole(turn)) {
     written = EchoAndWriteStringTable(name, std::move(parsed.entries));
     ReturnConsole(turn);
   } else {
-    HeldEcho echo;
-    written = EchoAndWriteStringTable(name, std::move(parsed.entries), &echo);
-    HoldEcho(turn, std::move(echo));
+    std::string error;
+    written = WriteStringTable(name, parsed.entries, error);
+    HoldEcho(turn, std::move(parsed.entries));
   }
   if (written) {
     result.outcome = FileOutcome::kConverted;

@@ -315,6 +315,9 @@ void Walk(Parser& p) {
 // Parses the piece [from, to) of the text that starts at `text`.
 void ParsePiece(char16_t* text, char16_t* from, char16_t* to, bool last, bool check,
                 PieceResult& out) {
+  // Room for an entry every 32 units, about twice what a source holds, so
+  // that the list seldom grows: only the room it fills takes memory.
+  out.entries.reserve(size_t(to - from) / 32 + 16);
   Parser p{text, to, last, out, check, from};
   Walk(p);
 }

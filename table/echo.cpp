@@ -44,7 +44,7 @@ void EchoEntry(const EntryList& list, const Entry& entry) {
 }
 
 void EchoEntries(const EntryList& aEntries, HeldEcho* held) {
-  EchoInChunks(aEntries, kEchoChunkEntries, 2 * ParallelWidth(), true, nullptr, nullptr, held);
+  EchoInChunks(aEntries, kEchoChunkEntries, ParallelWidth() + 2, true, nullptr, nullptr, held);
 }
 
 void EchoInChunks(const EntryList& aEntries, size_t chunkEntries, size_t window, bool together,

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "table/echo.h"
 #include "table/entry.h"
 
 // Offsets are signed 32-bit file positions, so a table stays below this size.
@@ -32,12 +31,10 @@ bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
                       std::string& error);
 
 // The same, echoing every entry on the console (as EchoEntries does) in the
-// one pass that writes the table, or into `held` instead of the console. The
-// echo is complete also when the table cannot be written.
-bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries,
-                             HeldEcho* held = nullptr);
+// one pass that writes the table. The echo is complete also when the table
+// cannot be written.
+bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries);
 
 // The same, taking the list over: it is released as soon as the table's
 // bytes are written, before the commit waits for them to be on disk.
-bool EchoAndWriteStringTable(const std::string& sourceName, EntryList&& aEntries,
-                             HeldEcho* held = nullptr);
+bool EchoAndWriteStringTable(const std::string& sourceName, EntryList&& aEntries);
