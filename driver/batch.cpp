@@ -2,11 +2,16 @@
 // at once as there are cores and as the memory allows, and the main thread
 // prints the text of one turn after another. A turn's text is held back in
 // pieces until its turn is printed; the turn being printed writes its echo
-// straight out. A later turn writes its table alone and keeps its sorted
-// entries in place of their echo; the main thread makes that echo when the
-// turn is printed, or earlier, while it waits for the turn before it, one
-// turn at a time: the echo takes about half the memory of the text that it
-// replaces.
+// straight out. A later turn makes its echo in the pass that writes its
+// table and holds it back, when the memory allows; the echo takes about
+// half the memory of the text, which goes after the pass. Otherwise it
+// keeps its sorted entries in place of their echo, and the main thread makes
+// that echo when the turn is printed, or earlier, while it waits for the
+// turn before, one turn at a time.
+//
+// The memory of the turns in flight is reckoned from the sizes of their
+// sources: an echo is made ahead only while what that takes, with what the
+// turns hold, stays within 1.5 times their sources.
 #include "driver/batch.h"
 
 #include <algorithm>
@@ -34,9 +39,15 @@ struct Piece {
   bool making = false;  // the main thread is making them
 };
 
+// The memory of a turn, in twentieths of its source's size: while it works
+// (the text, the entries and the sort's records), an echo made on top of
+// that, and the bound for all the turns in flight.
+const uint64_t kWorking = 27;
+const uint64_t kEcho = 11;
+const uint64_t kBound = 30;
+
 // A turn of a file takes at most this much memory for each byte of its
-// source: the text, the entries and the sort's records, and then the text
-// and the entries or the echo.
+// source: its work and an echo made ahead.
 const uint64_t kTurnMemoryPerSourceByte = 2;
 
 // What the batch may take when the system does not tell its free memory.
@@ -58,6 +69,7 @@ struct BatchTurn {
   std::deque<Piece> pieces;
   bool done = false;
   FileResult result;
+  uint64_t charge = 0;  // the memory reckoned for it, in twentieths of a byte
 };
 
 namespace {
@@ -70,8 +82,34 @@ struct Batch {
   size_t head = 0;         // the turn whose text is being printed
   bool printing = false;   // a thread writes the console
   uint64_t inFlight = 0;   // the sources of the turns started and not yet printed
+  uint64_t charged = 0;    // the memory reckoned for them, in twentieths of a byte
   uint64_t budget = 0;     // the memory the batch may take
 };
+
+// Under the lock: true, with the memory reckoned, when an echo of `turn`
+// made now keeps the memory of the turns in flight within the bound.
+bool ChargeEcho(Batch& batch, BatchTurn& turn) {
+  const uint64_t echo = kEcho * turn.size;
+  if (batch.charged + echo > kBound * batch.inFlight)
+    return false;
+  batch.charged += echo;
+  turn.charge += echo;
+  return true;
+}
+
+// Under the lock: the turn now holds `bytes` of echo and nothing else of its work.
+void ChargeHeldEcho(Batch& batch, BatchTurn& turn, uint64_t bytes) {
+  batch.charged -= turn.charge;
+  turn.charge = 20 * bytes;
+  batch.charged += turn.charge;
+}
+
+uint64_t BytesOf(const HeldEcho& echo) {
+  uint64_t bytes = 0;
+  for (const std::string& piece : echo)
+    bytes += piece.capacity();
+  return bytes;
+}
 
 // True when the turn may start: it is the only one, or its memory fits with
 // that of the turns in flight.
@@ -94,6 +132,8 @@ void RunTurns(Batch& batch) {
         return;
       turn = &batch.turns[batch.next++];
       batch.inFlight += turn->size;
+      turn->charge = kWorking * turn->size;
+      batch.charged += turn->charge;
     }
     // The turns before it are printed first: their work goes first.
     SetParallelUrgency(turn->index);
@@ -120,15 +160,17 @@ Piece* EchoToMake(Batch& batch, size_t& turn) {
   return nullptr;
 }
 
-// Makes the echo of `piece`, a later turn's, in its place, its work as
-// urgent as that turn's. Called with the lock held, which it lets go meanwhile.
-void MakeEcho(Piece& piece, size_t turn, std::unique_lock<std::mutex>& hold) {
+// Makes the echo of `piece`, of the later turn `turn`, in its place, its
+// work as urgent as that turn's. Called with the lock held, which it lets
+// go meanwhile.
+void MakeEcho(Batch& batch, Piece& piece, size_t turn, std::unique_lock<std::mutex>& hold) {
   piece.making = true;
   hold.unlock();
   SetParallelUrgency(turn);
   HeldEcho bytes;
   EchoEntries(piece.entries, &bytes);
   hold.lock();
+  ChargeHeldEcho(batch, batch.turns[turn], BytesOf(bytes));
   piece.bytes = std::move(bytes);
   EntryList entries = std::move(piece.entries);
   piece.isEcho = false;
@@ -176,13 +218,15 @@ void PrintInTurn(Batch& batch) {
     }
     if (turn.done) {
       batch.inFlight -= turn.size;
+      batch.charged -= turn.charge;
       ++batch.head;
       batch.changed.notify_all();
       continue;
     }
     size_t laterTurn = 0;
-    if (Piece* later = EchoToMake(batch, laterTurn)) {
-      MakeEcho(*later, laterTurn, hold);
+    Piece* later = EchoToMake(batch, laterTurn);
+    if (later && ChargeEcho(batch, batch.turns[laterTurn])) {
+      MakeEcho(batch, *later, laterTurn, hold);
       continue;
     }
     batch.changed.wait(hold);
@@ -257,6 +301,25 @@ void ReturnConsole(BatchTurn* turn) {
   turn->hold.reset(new ConsoleHold(turn->held));
   std::lock_guard<std::mutex> hold(turn->batch->lock);
   turn->batch->printing = false;
+  turn->batch->changed.notify_all();
+}
+
+bool MayHoldEcho(BatchTurn* turn) {
+  if (!turn)
+    return false;
+  std::lock_guard<std::mutex> hold(turn->batch->lock);
+  return ChargeEcho(*turn->batch, *turn);
+}
+
+void HoldEcho(BatchTurn* turn, HeldEcho&& echo) {
+  if (!turn)
+    return;
+  PassOn(turn);
+  Piece piece;
+  piece.bytes = std::move(echo);
+  std::lock_guard<std::mutex> hold(turn->batch->lock);
+  ChargeHeldEcho(*turn->batch, *turn, BytesOf(piece.bytes));
+  turn->pieces.push_back(std::move(piece));
   turn->batch->changed.notify_all();
 }
 

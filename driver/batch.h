@@ -34,6 +34,11 @@ void PassOn(BatchTurn* turn);
 // until ReturnConsole. A turn on its own always may.
 bool TakeConsole(BatchTurn* turn);
 void ReturnConsole(BatchTurn* turn);
+// True when the turn may make its echo now and hold it back: when the
+// memory that takes, besides what the batch holds, stays within its bound.
+bool MayHoldEcho(BatchTurn* turn);
+// Hands the echo, made and held back, on to its place in the turn's text.
+void HoldEcho(BatchTurn* turn, HeldEcho&& echo);
 // Keeps the entries, whose echo comes next in the turn's text, until their
 // echo lines are made: when the turn is printed, or before.
 void HoldEcho(BatchTurn* turn, EntryList&& entries);

@@ -71,12 +71,17 @@ FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchan
   SortEntries(parsed.entries);
   result.entries = parsed.entries.size();
   // The turn that is being printed echoes its entries as it writes the
-  // table, and lets the text go once the table's bytes are written; a later
-  // one writes the table alone and keeps the entries for the echo.
+  // table, and lets the text go once the table's bytes are written. A later
+  // one holds its echo back, made in the same pass where the memory allows,
+  // or else keeps the entries for it.
   bool written;
   if (TakeConsole(turn)) {
     written = EchoAndWriteStringTable(name, std::move(parsed.entries));
     ReturnConsole(turn);
+  } else if (MayHoldEcho(turn)) {
+    HeldEcho echo;
+    written = EchoAndWriteStringTable(name, std::move(parsed.entries), &echo);
+    HoldEcho(turn, std::move(echo));
   } else {
     std::string error;
     written = WriteStringTable(name, parsed.entries, error);

@@ -236,20 +236,21 @@ void FinishChunk(TableSink& sink, ChunkSlot& slot) {
   }
 }
 
-// The whole table; with `echo`, each entry's echo line too, in list order.
+// The whole table; with `echo`, each entry's echo line too, in list order,
+// on the console or into `held`.
 // The chunks are made at once where the sink takes bytes from any thread,
 // and each goes out whole when its turn comes, one chunk at a time: the
 // system serialises writes to one file anyway, and threads that took turns
 // at it would only wait for each other.
 void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& layout,
-                    bool echo) {
+                    bool echo, HeldEcho* held) {
   const bool together = sink.memory || sink.positional;
   const size_t window = together ? ParallelWidth() + 2 : 1;
   std::vector<ChunkSlot> slots(window);
   auto work = [&](size_t c) { PutChunk(sink, aEntries, layout, c, slots[c % window]); };
   auto finish = [&](size_t c) { FinishChunk(sink, slots[c % window]); };
   if (echo) {
-    EchoInChunks(aEntries, kChunkEntries, window, together, work, finish);
+    EchoInChunks(aEntries, kChunkEntries, window, together, work, finish, held);
     return;
   }
   const size_t chunks = ChunkCount(aEntries.size());
@@ -264,11 +265,11 @@ void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& la
 }
 
 // The table of `aEntries` as "b" + `sourceName`, echoing the entries on the
-// way when `echo` is set (also when no table can be written). With
-// `release`, the list is released once the bytes are written. False with the
-// reason in `error` when the table is not written.
+// way when `echo` is set (also when no table can be written), into `held`
+// when it is given. With `release`, the list is released once the bytes are
+// written. False with the reason in `error` when the table is not written.
 bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bool echo,
-                    EntryList* release, std::string& error) {
+                    HeldEcho* held, EntryList* release, std::string& error) {
   const std::string ptxtNewFileName = "b" + sourceName;
   AtomicFile file;
   const Layout layout = LayoutOf(aEntries);
@@ -278,14 +279,14 @@ bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bo
     CreateAtomicFile(file, ptxtNewFileName, error);
   if (!file.stream) {
     if (echo)
-      EchoEntries(aEntries);
+      EchoEntries(aEntries, held);
     return false;
   }
   TableSink sink;
   sink.out = file.stream;
   sink.positional = HasPositionalAccess(file.stream);
   sink.end = TableSize(aEntries.size(), layout);
-  PutStringTable(sink, aEntries, layout, echo);
+  PutStringTable(sink, aEntries, layout, echo, held);
   if (release)
     *release = EntryList();
   if (sink.failed) {
@@ -312,7 +313,7 @@ bool WriteStringTableTo(FILE* out, const EntryList& aEntries) {
   sink.base = std::ftell(out);
   if (sink.base < 0)
     return false;
-  PutStringTable(sink, aEntries, layout, false);
+  PutStringTable(sink, aEntries, layout, false, nullptr);
   // Leave the stream at the table's end, as a forward pass would.
   if (!sink.failed && std::fseek(out, sink.base + long(size), SEEK_SET) != 0)
     sink.failed = true;
@@ -324,20 +325,21 @@ void StringTableBytes(const EntryList& aEntries, std::string& bytes) {
   bytes.assign(size_t(TableSize(aEntries.size(), layout)), '\0');
   TableSink sink;
   sink.memory = &bytes;
-  PutStringTable(sink, aEntries, layout, false);
+  PutStringTable(sink, aEntries, layout, false, nullptr);
 }
 
 bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
                       std::string& error) {
-  return WriteTableFile(sourceName, aEntries, false, nullptr, error);
+  return WriteTableFile(sourceName, aEntries, false, nullptr, nullptr, error);
 }
 
 bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries) {
   std::string error;
-  return WriteTableFile(sourceName, aEntries, true, nullptr, error);
+  return WriteTableFile(sourceName, aEntries, true, nullptr, nullptr, error);
 }
 
-bool EchoAndWriteStringTable(const std::string& sourceName, EntryList&& aEntries) {
+bool EchoAndWriteStringTable(const std::string& sourceName, EntryList&& aEntries,
+                             HeldEcho* held) {
   std::string error;
-  return WriteTableFile(sourceName, aEntries, true, &aEntries, error);
+  return WriteTableFile(sourceName, aEntries, true, held, &aEntries, error);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "table/echo.h"
 #include "table/entry.h"
 
 // Offsets are signed 32-bit file positions, so a table stays below this size.
@@ -36,5 +37,7 @@ bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
 bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries);
 
 // The same, taking the list over: it is released as soon as the table's
-// bytes are written, before the commit waits for them to be on disk.
-bool EchoAndWriteStringTable(const std::string& sourceName, EntryList&& aEntries);
+// bytes are written, before the commit waits for them to be on disk. With
+// `held` the echo goes there instead of to the console.
+bool EchoAndWriteStringTable(const std::string& sourceName, EntryList&& aEntries,
+                             HeldEcho* held = nullptr);
