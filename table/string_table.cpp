@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -77,6 +80,60 @@ uint64_t TableSize(size_t count, const Layout& layout) {
   return KeysStartOf(count) + layout.keys + (layout.keys & 1) + layout.values;
 }
 
+// The system's write-back of a large table, started on a thread of its own
+// as the pass goes on: the call that starts it waits while the disk is busy,
+// and that wait is not the pass's. The thread ends, and every range has been
+// handed on, when the owner is destroyed.
+class WriteBack {
+ public:
+  explicit WriteBack(FILE* out) : out_(out), thread_([this] { Run(); }) {}
+  ~WriteBack() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  WriteBack(const WriteBack&) = delete;
+  WriteBack& operator=(const WriteBack&) = delete;
+
+  // The `length` bytes at `offset` of the file are written.
+  void Written(uint64_t offset, uint64_t length) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      ranges_.emplace_back(offset, length);
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [this] { return done_ || !ranges_.empty(); });
+      std::vector<std::pair<uint64_t, uint64_t>> ranges;
+      ranges.swap(ranges_);
+      hold.unlock();
+      for (const auto& range : ranges)
+        StartWriteBack(out_, range.first, range.second);
+      hold.lock();
+      if (done_ && ranges_.empty())
+        return;
+    }
+  }
+
+  FILE* out_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Tables from this size on have their write-back started as they are written.
+const uint64_t kWriteBackTableBytes = uint64_t(8) << 20;
+
 // Where the table's bytes go: a file, placed by position from `base` on,
 // memory of the table's size, or nowhere (an echo without a table). A file
 // without positional access takes its bytes from one thread at a time.
@@ -89,7 +146,8 @@ struct TableSink {
   std::mutex lock;  // for the first failure's reason
   int error = 0;    // errno of the first failure
   // For each part of the table (records, keys, values), in the finishing
-  // thread's hands: written up to, and handed to the system's write-back from.
+  // thread's hands: written up to, and handed to the write-back from.
+  WriteBack* writeBack = nullptr;
   uint64_t written[3] = {0, 0, 0};
   uint64_t pending[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
   uint64_t end = 0;  // the end of the values: the table's size
@@ -221,7 +279,7 @@ void FinishChunk(TableSink& sink, ChunkSlot& slot) {
     Flush(sink, region);
     sink.written[k] = region.position;
   }
-  if (!sink.positional || sink.failed.load(std::memory_order_relaxed))
+  if (!sink.writeBack || sink.failed.load(std::memory_order_relaxed))
     return;
   uint64_t waiting = 0;
   for (size_t k = 0; k < 3; ++k)
@@ -230,8 +288,8 @@ void FinishChunk(TableSink& sink, ChunkSlot& slot) {
     return;
   for (size_t k = 0; k < 3; ++k) {
     if (sink.written[k] > sink.pending[k])
-      StartWriteBack(sink.out, uint64_t(sink.base) + sink.pending[k],
-                     sink.written[k] - sink.pending[k]);
+      sink.writeBack->Written(uint64_t(sink.base) + sink.pending[k],
+                              sink.written[k] - sink.pending[k]);
     sink.pending[k] = sink.written[k];
   }
 }
@@ -286,7 +344,12 @@ bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bo
   sink.out = file.stream;
   sink.positional = HasPositionalAccess(file.stream);
   sink.end = TableSize(aEntries.size(), layout);
-  PutStringTable(sink, aEntries, layout, echo, held);
+  {
+    std::unique_ptr<WriteBack> writeBack;
+    if (sink.positional && sink.end >= kWriteBackTableBytes)
+      writeBack.reset(sink.writeBack = new WriteBack(file.stream));
+    PutStringTable(sink, aEntries, layout, echo, held);
+  }
   if (release)
     *release = EntryList();
   if (sink.failed) {
