@@ -15,6 +15,9 @@ namespace {
 // Chunks of a list that is only echoed.
 const size_t kEchoChunkEntries = 1024;
 
+// Fewer chunks than this go faster on one thread than they could be shared out.
+const size_t kChunksWorthSharing = 8;
+
 void EchoRange(const EntryList& aEntries, size_t first, size_t last) {
   for (size_t i = first; i < last; ++i) {
     if (i + kPrefetchAhead < last)
@@ -71,7 +74,7 @@ void EchoInChunks(const EntryList& aEntries, size_t chunkEntries, size_t window,
       lines.clear();
     }
   };
-  if (!together || chunks == 1 || ParallelWidth() == 1) {
+  if (!together || chunks < kChunksWorthSharing || ParallelWidth() == 1) {
     std::string lines;
     for (size_t c = 0; c < chunks; ++c) {
       if (work)

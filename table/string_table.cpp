@@ -33,6 +33,9 @@ const size_t kRegionRoom = 1 << 20;
 // writes its own stretch of the offset records, the keys and the values.
 const size_t kChunkEntries = 1024;
 
+// Fewer chunks than this go faster on one thread than they could be shared out.
+const size_t kChunksWorthSharing = 8;
+
 size_t ChunkCount(size_t count) {
   return count == 0 ? 1 : (count + kChunkEntries - 1) / kChunkEntries;
 }
@@ -302,7 +305,9 @@ void FinishChunk(TableSink& sink, ChunkSlot& slot) {
 // at it would only wait for each other.
 void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& layout,
                     bool echo, HeldEcho* held) {
-  const bool together = sink.memory || sink.positional;
+  // A small table goes faster on one thread than it could be shared out.
+  const bool together =
+      (sink.memory || sink.positional) && ChunkCount(aEntries.size()) >= kChunksWorthSharing;
   const size_t window = together ? ParallelWidth() + 2 : 1;
   std::vector<ChunkSlot> slots(window);
   auto work = [&](size_t c) { PutChunk(sink, aEntries, layout, c, slots[c % window]); };
