@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -30,6 +31,8 @@ struct CheckedFile {
   bool usable = true;
   bool keepsTable = false;  // buildstrings leaves its table as it is
   bool skipped = false;     // a listed name that buildstrings cannot open either
+  bool listed = false;      // found by a folder's listing, not named: its table is checked
+  bool fromInput = false;   // standard input: no folder, no table beside it
   CheckedSource source;
   DiagnosticList diagnostics;
   DiagnosticList tableDiagnostics;  // the table beside it, reported right after it
@@ -69,21 +72,22 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// What a name of the listing that cannot be read as a file is.
-std::string WhyUnreadable(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::file_status link = fs::symlink_status(name, error);
-  const fs::file_status target = fs::status(name, error);
-  if (fs::is_symlink(link) && !fs::exists(target))
-    return "a link to nothing";
-  if (fs::is_directory(target))
-    return "a folder, not a file";
-  if (fs::is_fifo(target))
-    return "a FIFO, not a file";
-  if (fs::exists(target) && !fs::is_regular_file(target))
-    return "a device or socket, not a file";
-  return "cannot be read";
+// What a name of the listing that cannot be read as a file is, as the read found it.
+std::string WhyUnreadable(const FileStatus& read) {
+  switch (read.what) {
+    case NotAFile::kDanglingLink:
+      return "a link to nothing";
+    case NotAFile::kFolder:
+      return "a folder, not a file";
+    case NotAFile::kFifo:
+      return "a FIFO, not a file";
+    case NotAFile::kDevice:
+    case NotAFile::kSocket:
+      return "a device or socket, not a file";
+    case NotAFile::kNone:
+      break;
+  }
+  return "cannot be read: " + read.reason;
 }
 
 // Checks the source `name` whose bytes are `bytes`; false when it cannot be read.
@@ -127,61 +131,104 @@ struct Run {
   CheckResult& result;
   std::vector<CheckedFile> files;
   std::deque<CheckedFile> references;  // read for the comparison only, not reported
+  std::map<std::string, std::string> unreadable;  // references there but not readable: why
   std::vector<std::string> checkedTables;
 
   void CannotRead(const std::string& name, const std::string& reason) {
     result.ioErrors.push_back("cannot read '" + name + "': " + reason);
   }
 
-  bool AlreadyChecked(const std::string& name) const {
-    for (const CheckedFile& file : files)
-      if (SameFile(file.name, name))
-        return true;
-    return false;
+  // The checked file that is `name`, among the first `among` files (all by
+  // default), or nullptr.
+  CheckedFile* Checked(const std::string& name, size_t among = std::string::npos) {
+    for (size_t i = 0; i < files.size() && i < among; ++i)
+      if (!files[i].fromInput && SameFile(files[i].name, name))
+        return &files[i];
+    return nullptr;
   }
 
-  // A FILE of the command line: a source or a table, told apart by content.
-  void AddNamed(const std::string& name) {
-    if (AlreadyChecked(name))
+  // A FILE of the command line: a source or a table, told apart by content,
+  // or a folder, checked as if the checker ran in it.
+  void AddNamed(const std::string& operand) {
+    const bool fromInput = operand == kStandardInputOperand;
+    std::error_code error;
+    if (!fromInput && std::filesystem::is_directory(operand, error)) {
+      AddFolder(operand);
       return;
+    }
+    const std::string name = ShownInputName(operand);
+    if (!fromInput && Checked(name))
+      return;
+    options.progress("checking " + name);
     std::string bytes;
-    const FileStatus read = ReadWholeFile(name, bytes);
+    const FileStatus read = ReadWholeInput(operand, bytes);
     if (!read) {
       CannotRead(name, read.reason);
       return;
     }
     CheckedFile file;
+    file.fromInput = fromInput;
     if (IsTableBytes(bytes)) {
       file.name = name;
       file.isTable = true;
       file.tableBytes = std::move(bytes);
       files.push_back(std::move(file));
     } else if (CheckSourceFile(name, bytes, file)) {
+      file.fromInput = fromInput;
       files.push_back(std::move(file));
     } else {
       CannotRead(name, "too large for a source text");
     }
   }
 
-  // A name of the folder's listing: buildstrings reads it as a source, or
+  // Every strings.* of `folder` ("" for the current one), as a listed name.
+  void AddFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    const bool current = folder.empty() || folder == "." ||
+                         (folder.size() == 2 && folder[0] == '.' && IsSeparator(folder[1]));
+    if (!(current ? ListSourceFiles(names) : ListSourceFilesIn(folder, names))) {
+      result.ioErrors.push_back(current ? "no strings.* files in the current folder"
+                                        : "no strings.* files in the folder '" + folder + "'");
+      return;
+    }
+    std::string prefix;
+    if (!current)
+      prefix = IsSeparator(folder.back()) ? folder : folder + "/";
+    // Each name of the listing, as buildstrings reads them; a file named
+    // before the folder is not read again, but its table is checked too.
+    const size_t before = files.size();
+    for (const std::string& name : names) {
+      if (CheckedFile* named = Checked(prefix + name, before))
+        named->listed = true;
+      else
+        AddListed(prefix + name);
+    }
+  }
+
+  // A name of a folder's listing: buildstrings reads it as a source, or
   // skips it when it cannot open it.
   void AddListed(const std::string& name) {
+    options.progress("checking " + name);
     std::string bytes;
     CheckedFile file;
-    if (!ReadWholeFile(name, bytes) || !CheckSourceFile(name, bytes, file)) {
+    const FileStatus read = ReadWholeFile(name, bytes);
+    if (!read || !CheckSourceFile(name, bytes, file)) {
       file = CheckedFile();
       file.name = name;
       file.skipped = true;
-      file.diagnostics.push_back(MakeFinding(rules::kSkippedEntry, name, 0, 0,
-                                             WhyUnreadable(name) + "; buildstrings skips it too"));
+      const std::string why = read ? "too large for a source text" : WhyUnreadable(read);
+      file.diagnostics.push_back(
+          MakeFinding(rules::kSkippedEntry, name, 0, 0, why + "; buildstrings skips it too"));
     }
+    file.listed = true;
     files.push_back(std::move(file));
   }
 
   // The checked source of `name`, or of the same name in letter case folded.
   const CheckedFile* FindChecked(const std::string& name) const {
     for (const CheckedFile& file : files)
-      if (!file.isTable && !file.skipped && DirectoryOf(file.name) == DirectoryOf(name) &&
+      if (!file.isTable && !file.skipped && !file.fromInput &&
+          DirectoryOf(file.name) == DirectoryOf(name) &&
           FoldKey(BaseName(file.name)) == FoldKey(BaseName(name)))
         return &file;
     for (const CheckedFile& file : references)
@@ -190,10 +237,21 @@ struct Run {
     return nullptr;
   }
 
+  // True for a name of the folder's listing, whose finding says what it is.
+  bool Listed(const std::string& name) const {
+    for (const CheckedFile& file : files)
+      if (file.skipped && file.name == name)
+        return true;
+    return false;
+  }
+
   // A source that is not among the checked files, read without its findings.
   const CheckedFile* ReadQuietly(const std::string& name) {
     std::string bytes;
-    if (!ReadWholeFile(name, bytes) || IsTableBytes(bytes))
+    const FileStatus read = ReadWholeFile(name, bytes);
+    if (!read && !read.missing && !Listed(name))
+      unreadable.emplace(name, read.reason);
+    if (!read || IsTableBytes(bytes))
       return nullptr;
     CheckedFile file;
     if (!CheckSourceFile(name, bytes, file))
@@ -212,21 +270,30 @@ struct Run {
     for (CheckedFile& file : files) {
       if (file.isTable || file.skipped || !file.usable)
         continue;
-      const std::string wanted = DirectoryOf(file.name) + "strings." + options.reference;
+      const std::string folder = file.fromInput ? "" : DirectoryOf(file.name);
+      const std::string wanted = folder + "strings." + options.reference;
       const CheckedFile* reference = SourceNamed(wanted);
-      if (reference == &file)
-        continue;
-      if (reference && reference->usable) {
+      const bool compared = reference && reference != &file && reference->usable;
+      if (compared) {
+        options.progress("comparing " + file.name + " with " + wanted);
         CompareWithReference(reference->source, file.source, options.compare, file.diagnostics);
-        SortByPosition(file.diagnostics);
-        continue;
+      } else {
+        CheckValuesAlone(file.source, file.diagnostics);
       }
+      SortByPosition(file.diagnostics);
+      if (compared || reference == &file)
+        continue;
       bool reported = false;
       for (const std::string& name : missing)
         reported = reported || name == wanted;
       if (reported)
         continue;
       missing.push_back(wanted);
+      auto unread = unreadable.find(wanted);
+      if (!reference && unread != unreadable.end()) {
+        CannotRead(wanted, unread->second);
+        continue;
+      }
       if (!reference && options.referenceGiven) {
         result.ioErrors.push_back("no reference file '" + wanted + "'");
         continue;
@@ -249,6 +316,7 @@ struct Run {
   // Checks the table `tableName` of `bytes`, with the source beside it when there is one.
   void CheckTableFile(const std::string& tableName, const std::string& bytes,
                       const CheckedFile* source, DiagnosticList& out) {
+    options.progress("checking " + tableName);
     checkedTables.push_back(tableName);
     ++result.files;
     const bool compare = source && !source->keepsTable;
@@ -262,7 +330,13 @@ struct Run {
     if (TableChecked(tableName))
       return;
     std::string bytes;
-    if (!ReadWholeFile(tableName, bytes)) {
+    const FileStatus read = ReadWholeFile(tableName, bytes);
+    if (!read && !read.missing) {
+      file.tableDiagnostics.push_back(
+          MakeFinding(rules::kTableInvalid, tableName, 0, 0, "cannot be read: " + read.reason));
+      return;
+    }
+    if (!read) {
       if (!file.keepsTable)
         file.tableDiagnostics.push_back(
             MakeFinding(rules::kTableMissing, file.name, 0, 0,
@@ -275,9 +349,9 @@ struct Run {
   // A table of the command line, against the source beside it when its name
   // is b + a source's name.
   void CheckNamedTable(CheckedFile& file) {
-    if (TableChecked(file.name))
+    if (!file.fromInput && TableChecked(file.name))
       return;
-    const std::string base = BaseName(file.name);
+    const std::string base = file.fromInput ? std::string() : BaseName(file.name);
     const bool besideSource = !base.empty() && (base[0] == 'b' || base[0] == 'B') &&
                               IsSourceFileName(std::string_view(base).substr(1));
     const CheckedFile* source =
@@ -291,9 +365,8 @@ struct Run {
     for (CheckedFile& file : files)
       if (file.isTable)
         CheckNamedTable(file);
-    const bool beside = options.files.empty() || options.tables;
     for (CheckedFile& file : files)
-      if (!file.isTable && !file.skipped && beside)
+      if (!file.isTable && !file.skipped && !file.fromInput && (file.listed || options.tables))
         CheckTableBeside(file);
   }
 
@@ -313,19 +386,12 @@ struct Run {
 
 CheckResult RunChecks(const CheckOptions& options) {
   CheckResult result;
-  Run run{options, result, {}, {}, {}};
-  if (options.files.empty()) {
-    std::vector<std::string> names;
-    if (!ListSourceFiles(names)) {
-      result.ioErrors.push_back("no strings.* files in the current folder");
-      return result;
-    }
-    for (const std::string& name : names)
-      run.AddListed(name);
-  } else {
+  Run run{options, result, {}, {}, {}, {}};
+  if (options.files.empty())
+    run.AddFolder("");
+  else
     for (const std::string& name : options.files)
       run.AddNamed(name);
-  }
   run.CompareLanguages();
   run.CheckTables();
   run.Collect();

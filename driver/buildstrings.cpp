@@ -45,6 +45,7 @@ FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchan
   FILE* stream = OpenRegularFile(name, opened);
   if (!stream || !LoadSourceFile(stream, text, head)) {
     PrintWithName("Could not open file '", name, "'\r\n");
+    result.reason = stream ? "its text could not be read whole" : opened.reason;
     return result;
   }
   if (unchangedSinceOpen && !unchangedSinceOpen()) {
@@ -76,15 +77,14 @@ FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchan
   // or else keeps the entries for it.
   bool written;
   if (TakeConsole(turn)) {
-    written = EchoAndWriteStringTable(name, std::move(parsed.entries));
+    written = EchoAndWriteStringTable(name, std::move(parsed.entries), result.reason);
     ReturnConsole(turn);
   } else if (MayHoldEcho(turn)) {
     HeldEcho echo;
-    written = EchoAndWriteStringTable(name, std::move(parsed.entries), &echo);
+    written = EchoAndWriteStringTable(name, std::move(parsed.entries), result.reason, &echo);
     HoldEcho(turn, std::move(echo));
   } else {
-    std::string error;
-    written = WriteStringTable(name, parsed.entries, error);
+    written = WriteStringTable(name, parsed.entries, result.reason);
     HoldEcho(turn, std::move(parsed.entries));
   }
   if (written) {

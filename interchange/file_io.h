@@ -5,6 +5,7 @@
 
 #include "base/atomic_file.h"
 
-// An empty temporary file in the current folder, named by `file.tempName`
-// and closed; removed when `file` goes. False with the reason in `error`.
-bool CreateScratchFile(AtomicFile& file, std::string& error);
+// A temporary file in the current folder that holds `bytes`, named by
+// `file.tempName` and closed; removed when `file` goes. False with the
+// reason in `error`.
+bool CreateScratchFile(AtomicFile& file, const std::string& bytes, std::string& error);

@@ -11,6 +11,7 @@
 #include "base/byte_order.h"
 #include "check/placeholders.h"
 #include "interchange/text_convert.h"
+#include "source/encoding.h"
 #include "source/escape.h"
 
 namespace {
@@ -96,13 +97,9 @@ Accepted Decide(const SourceView& reference, const std::string& referenceName,
       ++counts.skipped;
       continue;
     }
-    const auto expected = FindPlaceholders(definition.value);
-    const auto translated = FindPlaceholders(text);
-    if (!SamePlaceholders(expected, translated) && !options.force) {
-      Report(out, file, unit, Severity::kWarning,
-             "placeholders of '" + id + "' differ from the reference: " +
-                 ShowPlaceholders(translated) + " here, " + ShowPlaceholders(expected) +
-                 " in " + referenceName + "; skipped (--force takes it)");
+    const std::string wrong = PlaceholderError(definition.value, text, referenceName, id);
+    if (!wrong.empty() && !options.force) {
+      Report(out, file, unit, Severity::kWarning, wrong + "; skipped (--force takes it)");
       ++counts.skipped;
       continue;
     }
@@ -141,7 +138,7 @@ struct Rebuild {
   }
 
   std::string Bytes() const {
-    std::string bytes = view.head.size() == 2 ? view.head : "\xFF\xFE";
+    std::string bytes = view.head.size() == 2 ? view.head : std::string(kUtf16LeMark);
     bytes.reserve(2 * view.text.size() + 64 * before.size() + 3);
     bool open = false;  // the last line written has no line end
     for (size_t i = 0; i <= stop; ++i) {

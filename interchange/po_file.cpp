@@ -137,8 +137,10 @@ size_t LineStart(const std::string& bytes, size_t line) {
 // Every report gets a file, a line and a column. The library finds a line
 // feed inside a string only once it has read it, and names the next line:
 // the string ends at the end of the line before.
-void PlaceReport(const std::string& path, const std::string& bytes, Diagnostic& diagnostic) {
-  if (diagnostic.file.empty())
+// The library names the scratch file it read (`read`), which stands for `path`.
+void PlaceReport(const std::string& path, const std::string& read, const std::string& bytes,
+                 Diagnostic& diagnostic) {
+  if (diagnostic.file.empty() || diagnostic.file == read)
     diagnostic.file = path;
   if (diagnostic.line == 0)
     diagnostic.line = 1;
@@ -177,7 +179,7 @@ bool PoFileBytes(const Catalog& catalog, std::string& bytes, std::string& error)
   }
   // The library writes to a named file only: a temporary one, read back.
   AtomicFile scratch;
-  if (!CreateScratchFile(scratch, error)) {
+  if (!CreateScratchFile(scratch, "", error)) {
     error = "cannot create a temporary file in the current folder: " + error;
     return false;
   }
@@ -186,11 +188,16 @@ bool PoFileBytes(const Catalog& catalog, std::string& bytes, std::string& error)
   gFailed = false;
   po_file_write(owner.file, scratch.tempName.c_str(), &kHandler);
   gReported = nullptr;
-  if (gFailed || !ReadWholeFile(scratch.tempName, bytes)) {
+  FileStatus read;
+  if (!gFailed)
+    read = ReadWholeFile(scratch.tempName, bytes);
+  if (!read) {
     error = "cannot write the PO file";
     for (const Diagnostic& diagnostic : reported)
       if (diagnostic.severity == Severity::kError)
         error += ": " + diagnostic.message;
+    if (!gFailed)
+      error += ": cannot read it back: " + read.reason;
     return false;
   }
   return true;
@@ -200,14 +207,23 @@ bool ReadPoFile(const std::string& path, const std::string& bytes, TranslationFi
                 DiagnosticList& out) {
   file = TranslationFile();
   file.name = path;
+  // The library reads named files only: it is given the bytes already read
+  // (of a file or of standard input) in a scratch file of their own.
+  AtomicFile scratch;
+  std::string error;
+  if (!CreateScratchFile(scratch, bytes, error)) {
+    out.push_back({path, 0, 0, Severity::kError,
+                   "cannot make a temporary file in the current folder: " + error});
+    return false;
+  }
   DiagnosticList reported;
   gReported = &reported;
   gFailed = false;
-  PoFileOwner owner{po_file_read(path.c_str(), &kHandler)};
+  PoFileOwner owner{po_file_read(scratch.tempName.c_str(), &kHandler)};
   gReported = nullptr;
   bool ok = owner.file && !gFailed;
   for (Diagnostic& diagnostic : reported) {
-    PlaceReport(path, bytes, diagnostic);
+    PlaceReport(path, scratch.tempName, bytes, diagnostic);
     out.push_back(diagnostic);
   }
   if (!ok)

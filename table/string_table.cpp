@@ -401,13 +401,12 @@ bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
   return WriteTableFile(sourceName, aEntries, false, nullptr, nullptr, error);
 }
 
-bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries) {
-  std::string error;
+bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries,
+                             std::string& error) {
   return WriteTableFile(sourceName, aEntries, true, nullptr, nullptr, error);
 }
 
 bool EchoAndWriteStringTable(const std::string& sourceName, EntryList&& aEntries,
-                             HeldEcho* held) {
-  std::string error;
+                             std::string& error, HeldEcho* held) {
   return WriteTableFile(sourceName, aEntries, true, held, &aEntries, error);
 }

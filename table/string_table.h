@@ -34,10 +34,11 @@ bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
 // The same, echoing every entry on the console (as EchoEntries does) in the
 // one pass that writes the table. The echo is complete also when the table
 // cannot be written.
-bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries);
+bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries,
+                             std::string& error);
 
 // The same, taking the list over: it is released as soon as the table's
 // bytes are written, before the commit waits for them to be on disk. With
 // `held` the echo goes there instead of to the console.
 bool EchoAndWriteStringTable(const std::string& sourceName, EntryList&& aEntries,
-                             HeldEcho* held = nullptr);
+                             std::string& error, HeldEcho* held = nullptr);

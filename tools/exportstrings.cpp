@@ -11,29 +11,11 @@
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
 #include "interchange/xliff_file.h"
+#include "cli/progress.h"
 
 namespace {
 
-const char kHelp[] =
-    "Usage: exportstrings [options] LANG\n"
-    "Run in the strings folder: writes the strings of strings.LANG, each beside the\n"
-    "reference's text, as one file for translation tools. Identifiers that\n"
-    "strings.LANG lacks go out untranslated; those the reference lacks go out as\n"
-    "obsolete units.\n"
-    "\n"
-    "Options:\n"
-    "  --format po|xliff  the file's format (default: from the -o extension\n"
-    "                     .po, .pot, .xlf or .xliff; else po)\n"
-    "  --reference LANG   the language translated from (default: eng)\n"
-    "  --template         a template from the reference alone: a POT, or an XLIFF\n"
-    "                     without targets; LANG may then be left out\n"
-    "  -o, --output FILE  write FILE, - for standard output (default: LANG.po or\n"
-    "                     LANG.xlf; template.pot or template.xlf)\n"
-    "  --help             show this help\n"
-    "  --version          show the version\n"
-    "\n"
-    "Exit status: 0 when every string went out, 1 when a string that the format\n"
-    "cannot hold was left out (reported), 2 for a usage or I/O error.\n";
+const char kProgram[] = "exportstrings";
 
 struct Options {
   std::string language;
@@ -41,50 +23,54 @@ struct Options {
   std::string format;  // "", "po" or "xliff"
   std::string output;
   bool isTemplate = false;
-  CommonArguments common;  // the language, --help, --version
+  bool quiet = false;
 };
 
-const char kProgram[] = "exportstrings";
-
-int Fail(const std::string& message) {
-  return ::Failure(kProgram, message);
+Program ExportProgram(Options& options) {
+  return Program{
+      kProgram,
+      "[options] LANG",
+      "Run in the strings folder: writes the strings of strings.LANG, each beside the\n"
+      "reference's text, as one file for translation tools. Identifiers that\n"
+      "strings.LANG lacks go out untranslated; those the reference lacks go out as\n"
+      "obsolete units.\n",
+      {Option{0, "format", "po|xliff",
+              "the file's format (default: from the -o extension\n"
+              ".po, .pot, .xlf or .xliff; else po)",
+              [&options](const std::string& value) {
+                options.format = value;
+                return value == "po" || value == "xliff"
+                           ? std::string()
+                           : "--format takes po or xliff, not '" + value + "'";
+              }},
+       LanguageOption("reference", "the language translated from (default: eng)",
+                      options.reference, "eng"),
+       FlagOption(0, "template",
+                  "a template from the reference alone: a POT, or an XLIFF\n"
+                  "without targets; LANG may then be left out",
+                  options.isTemplate),
+       Option{'o', "output", "FILE",
+              "write FILE, - for standard output (default: LANG.po or\n"
+              "LANG.xlf; template.pot or template.xlf)",
+              [&options](const std::string& value) {
+                options.output = value;
+                return value.empty() ? std::string("--output needs a file name") : std::string();
+              }}},
+      "Progress goes to standard error when it is a terminal; the findings go to\n"
+      "standard error, the file to FILE (or standard output with -o -).\n"
+      "Exit status: 0 when every string went out, 1 when a string that the format\n"
+      "cannot hold was left out (reported), 2 for a usage or I/O error.\n",
+      true};
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string ParseArguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    std::string problem;
-    if (TakeCommonArgument(argument, options.common)) {
-      continue;
-    } else if (argument == "--template") {
-      options.isTemplate = true;
-    } else if (TakeOptionValue(argc, argv, i, "--format", "", options.format, problem)) {
-      if (!problem.empty())
-        return problem;
-      if (options.format != "po" && options.format != "xliff")
-        return "--format takes po or xliff, not '" + options.format + "'";
-    } else if (TakeOptionValue(argc, argv, i, "--reference", "", options.reference, problem)) {
-      if (!problem.empty())
-        return problem;
-      if (!IsLanguageExtension(options.reference))
-        return "--reference needs a language extension such as eng, not '" + options.reference +
-               "'";
-    } else if (TakeOptionValue(argc, argv, i, "--output", "-o", options.output, problem)) {
-      if (!problem.empty())
-        return problem;
-      if (options.output.empty())
-        return "--output needs a file name";
-    } else {
-      return "unknown option '" + argument + "'";
-    }
-  }
-  const std::vector<std::string>& operands = options.common.operands;
-  if (options.common.help || options.common.version)
-    return "";
+// The language operand, or a usage error's message.
+std::string TakeOperands(const Arguments& arguments, Options& options) {
+  const std::vector<std::string>& operands = arguments.operands;
+  options.quiet = arguments.quiet;
   if (operands.size() > 1)
     return "one language at a time, not " + std::to_string(operands.size());
   if (operands.empty() && !options.isTemplate)
@@ -118,7 +104,11 @@ std::string TagOf(const std::string& extension) {
   return tag.empty() ? extension : tag;
 }
 
-int Export(const Options& options) {
+int Export(Options& options, const Arguments& arguments) {
+  const std::string problem = TakeOperands(arguments, options);
+  if (!problem.empty())
+    return UsageError(kProgram, problem);
+  Progress progress(kProgram, options.quiet);
   const Format format = ChosenFormat(options);
   Catalog catalog;
   catalog.referenceName = "strings." + options.reference;
@@ -129,9 +119,10 @@ int Export(const Options& options) {
     catalog.targetTag.clear();
 
   std::string bytes, error;
+  progress.Step("reading " + catalog.referenceName);
   const FileStatus referenceRead = ReadWholeFile(catalog.referenceName, bytes);
   if (!referenceRead)
-    return Fail("cannot read the reference '" + catalog.referenceName +
+    return Failure(kProgram, "cannot read the reference '" + catalog.referenceName +
                 "': " + referenceRead.reason);
   SourceView reference;
   ViewSource(bytes, reference);
@@ -142,44 +133,40 @@ int Export(const Options& options) {
   if (!options.isTemplate) {
     // A language without a file yet is exported untranslated; one that
     // cannot be read is an error.
+    progress.Step("reading " + languageName);
     const FileStatus read = ReadWholeFile(languageName, bytes);
     haveLanguage = bool(read);
     if (haveLanguage)
       ViewSource(bytes, language);
     else if (!read.missing)
-      return Fail("cannot read '" + languageName + "': " + read.reason);
+      return Failure(kProgram, "cannot read '" + languageName + "': " + read.reason);
   }
 
   DiagnosticList findings;
+  progress.Step("gathering the units");
   BuildCatalog(reference, haveLanguage ? &language : nullptr, languageName, format, catalog,
                findings);
   reference = SourceView();  // the catalog holds what the file needs
   language = SourceView();
+  const std::string path = options.output.empty() ? DefaultOutput(options, format) : options.output;
+  progress.Step("writing " + ShownOutputName(path));
   std::string out;
   if (format == Format::kXliff) {
     out = XliffFileBytes(catalog);
   } else if (!PoFileBytes(catalog, out, error)) {
-    return Fail(error);
+    return Failure(kProgram, error);
   }
-  const std::string path = options.output.empty() ? DefaultOutput(options, format) : options.output;
-  if (path == "-") {
-    WriteTo(stdout, out);
-    if (std::fflush(stdout) != 0)
-      return Fail("cannot write to standard output");
-  } else {
-    if (!WriteFileAtomically(path, out, error))
-      return Fail("cannot write '" + path + "': " + error);
-  }
-  ReportAll(findings);
+  progress.Clear();  // before standard output, which may be the same terminal
+  const bool written = path == kStandardOutputOperand ? WriteStandardOutput(out, error)
+                                                      : WriteFileAtomically(path, out, error);
+  if (!written)
+    return Failure(kProgram, "cannot write " + ShownOutputName(path) + ": " + error);
+  ReportAll(findings, options.quiet);
   return findings.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  const std::string problem = ParseArguments(argc, argv, options);
-  const int started = StartProgram(kProgram, kHelp, problem, options.common.help,
-                                   options.common.version);
-  return started >= 0 ? started : Export(options);
+  return RunProgram(argc, argv, ExportProgram, Export);
 }

@@ -1,5 +1,6 @@
 // importstrings: takes translated PO or XLIFF files back into the source
 // string files of their languages, changing only what the translations change.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,79 +13,67 @@
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
 #include "interchange/xliff_file.h"
+#include "source/encoding.h"
+#include "cli/progress.h"
 
 namespace {
 
-const char kHelp[] =
-    "Usage: importstrings [options] FILE...\n"
-    "Run in the strings folder: takes the translations of each PO or XLIFF FILE\n"
-    "(told apart by content) into strings.LANG, LANG from the file's own header\n"
-    "or target-language. Only changed values are rewritten and missing\n"
-    "identifiers added; everything else in strings.LANG stays byte for byte. A\n"
-    "missing strings.LANG is made from the reference's layout.\n"
-    "\n"
-    "Options:\n"
-    "  --reference LANG  the language translated from (default: eng)\n"
-    "  --lang LANG       import into strings.LANG, whatever the files say\n"
-    "  --accept-stale    also take translations of reference texts that have\n"
-    "                    changed since the export\n"
-    "  --include-fuzzy   also take fuzzy or needs-review translations\n"
-    "  --force           also take translations whose placeholders differ\n"
-    "  --help            show this help\n"
-    "  --version         show the version\n"
-    "\n"
-    "Nothing is written when a FILE cannot be read. Exit status: 0 when every\n"
-    "translation went in, 1 when some were not taken (reported), 2 for a usage\n"
-    "error, an unreadable or malformed FILE, or a write error.\n";
+const char kProgram[] = "importstrings";
 
 struct Options {
   std::vector<std::string> files;
   std::string reference = "eng";
   std::string language;
   ImportOptions import;
-  CommonArguments common;  // the files, --help, --version
+  bool quiet = false;
 };
 
-const char kProgram[] = "importstrings";
-
-int Fail(const std::string& message) {
-  return ::Failure(kProgram, message);
+Program ImportProgram(Options& options) {
+  return Program{
+      kProgram,
+      "[options] FILE...",
+      "Run in the strings folder: takes the translations of each PO or XLIFF FILE\n"
+      "(told apart by content; - reads standard input) into strings.LANG, LANG from\n"
+      "the file's own header or target-language. Only changed values are rewritten\n"
+      "and missing identifiers added; everything else in strings.LANG stays byte\n"
+      "for byte. A missing strings.LANG is made from the reference's layout.\n",
+      {LanguageOption("reference", "the language translated from (default: eng)",
+                      options.reference, "fre"),
+       LanguageOption("lang", "import into strings.LANG, whatever the files say",
+                      options.language, "fre"),
+       FlagOption(0, "accept-stale",
+                  "also take translations of reference texts that have\n"
+                  "changed since the export",
+                  options.import.acceptStale),
+       FlagOption(0, "include-fuzzy", "also take fuzzy or needs-review translations",
+                  options.import.includeFuzzy),
+       FlagOption(0, "force", "also take translations whose placeholders differ",
+                  options.import.force)},
+      "Nothing is written when a FILE cannot be read. Progress goes to standard\n"
+      "error when it is a terminal, the findings to standard error, the counts of\n"
+      "each language to standard output.\n"
+      "Exit status: 0 when every translation went in, 1 when some were not taken\n"
+      "(reported), 2 for a usage error, an unreadable or malformed FILE, or a write\n"
+      "error.\n",
+      true};
 }
 
-std::string ParseArguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    std::string problem;
-    if (TakeCommonArgument(argument, options.common)) {
-      continue;
-    } else if (argument == "--accept-stale") {
-      options.import.acceptStale = true;
-    } else if (argument == "--include-fuzzy") {
-      options.import.includeFuzzy = true;
-    } else if (argument == "--force") {
-      options.import.force = true;
-    } else if (TakeOptionValue(argc, argv, i, "--reference", "", options.reference, problem) ||
-               TakeOptionValue(argc, argv, i, "--lang", "", options.language, problem)) {
-      if (!problem.empty())
-        return problem;
-      const std::string& language =
-          argument.compare(0, 5, "--ref") == 0 ? options.reference : options.language;
-      if (!IsLanguageExtension(language))
-        return argument.substr(0, argument.find('=')) +
-               " needs a language extension such as fre, not '" + language + "'";
-    } else {
-      return "unknown option '" + argument + "'";
-    }
-  }
-  options.files = options.common.operands;
-  if (!options.common.help && !options.common.version && options.files.empty())
+// The files of the operands, or a usage error's message.
+std::string TakeOperands(const Arguments& arguments, Options& options) {
+  options.files = arguments.operands;
+  options.quiet = arguments.quiet;
+  if (options.files.empty())
     return "no translation file given";
+  const size_t inputs = std::count(options.files.begin(), options.files.end(),
+                                   std::string(kStandardInputOperand));
+  if (inputs > 1)
+    return "standard input (-) can be read only once";
   return "";
 }
 
 // XLIFF starts with markup (after a byte-order mark and white space); PO never does.
 bool LooksLikeXml(const std::string& bytes) {
-  size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  size_t at = bytes.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0 ? kUtf8Mark.size() : 0;
   at = bytes.find_first_not_of(" \t\r\n", at);
   return at != std::string::npos && bytes[at] == '<';
 }
@@ -98,13 +87,14 @@ struct Input {
 bool ReadInput(const std::string& path, const Options& options, Input& input,
                DiagnosticList& out) {
   std::string bytes;
-  const FileStatus read = ReadWholeFile(path, bytes);
+  const std::string shown = ShownInputName(path);
+  const FileStatus read = ReadWholeInput(path, bytes);
   if (!read) {
-    out.push_back({path, 0, 0, Severity::kError, "cannot read the file: " + read.reason});
+    out.push_back({shown, 0, 0, Severity::kError, "cannot read the file: " + read.reason});
     return false;
   }
-  const bool ok = LooksLikeXml(bytes) ? ReadXliffFile(path, bytes, input.file, out)
-                                      : ReadPoFile(path, bytes, input.file, out);
+  const bool ok = LooksLikeXml(bytes) ? ReadXliffFile(shown, bytes, input.file, out)
+                                      : ReadPoFile(shown, bytes, input.file, out);
   if (!ok)
     return false;
   if (!CheckDuplicateUnits(input.file, out))
@@ -116,7 +106,7 @@ bool ReadInput(const std::string& path, const Options& options, Input& input,
       const std::string said = input.file.language.empty()
                                    ? "names no language"
                                    : "is for language '" + input.file.language + "'";
-      out.push_back({path, input.file.languageLine, input.file.languageColumn, Severity::kError,
+      out.push_back({shown, input.file.languageLine, input.file.languageColumn, Severity::kError,
                      "the file " + said +
                          ", which is none of en, fr, de, it, es; --lang names the strings file "
                          "to import into"});
@@ -124,7 +114,7 @@ bool ReadInput(const std::string& path, const Options& options, Input& input,
     }
   }
   if (input.language == options.reference) {
-    out.push_back({path, input.file.languageLine, input.file.languageColumn, Severity::kError,
+    out.push_back({shown, input.file.languageLine, input.file.languageColumn, Severity::kError,
                    "the file is for the reference language '" + options.reference +
                        "' itself; --lang names another"});
     return false;
@@ -140,12 +130,17 @@ bool ReadTarget(const std::string& name, std::string& bytes, bool& missing, std:
   return read || missing;
 }
 
-int Import(const Options& options) {
+int Import(Options& options, const Arguments& arguments) {
+  const std::string problem = TakeOperands(arguments, options);
+  if (!problem.empty())
+    return UsageError(kProgram, problem);
+  Progress progress(kProgram, options.quiet);
   const std::string referenceName = "strings." + options.reference;
   std::string bytes, error;
+  progress.Step("reading " + referenceName);
   const FileStatus read = ReadWholeFile(referenceName, bytes);
   if (!read)
-    return Fail("cannot read the reference '" + referenceName + "': " + read.reason);
+    return Failure(kProgram, "cannot read the reference '" + referenceName + "': " + read.reason);
   SourceView reference;
   ViewSource(bytes, reference);
 
@@ -153,11 +148,13 @@ int Import(const Options& options) {
   std::vector<Input> inputs(options.files.size());
   DiagnosticList problems;
   bool readable = true;
-  for (size_t i = 0; i < options.files.size(); ++i)
+  for (size_t i = 0; i < options.files.size(); ++i) {
+    progress.Step("reading " + ShownInputName(options.files[i]));
     readable = ReadInput(options.files[i], options, inputs[i], problems) && readable;
+  }
   if (!readable) {
     ReportAll(problems);
-    WriteTo(stderr, "importstrings: nothing written\n");
+    WriteError("importstrings: nothing written\n");
     return 2;
   }
 
@@ -178,9 +175,10 @@ int Import(const Options& options) {
     const std::string targetName = "strings." + language;
     std::string original;
     bool missing = false;
+    progress.Step("merging into " + targetName);
     if (!ReadTarget(targetName, original, missing, error)) {
-      ReportAll(findings);
-      return Fail("cannot read '" + targetName + "': " + error);
+      ReportAll(findings, options.quiet);
+      return Failure(kProgram, "cannot read '" + targetName + "': " + error);
     }
     std::string current = original;
     bool exists = !missing;
@@ -203,6 +201,7 @@ int Import(const Options& options) {
     notTaken = notTaken || counts.stale + counts.fuzzy + counts.skipped > 0;
     const bool changed = missing ? counts.added > 0 : current != original;
     if (changed) {
+      progress.Step("writing " + targetName);
       std::string error;
       if (!WriteFileAtomically(targetName, current, error)) {
         findings.push_back({targetName, 0, 0, Severity::kError, "cannot write: " + error});
@@ -211,9 +210,12 @@ int Import(const Options& options) {
     }
     summary += targetName + ": " + ShowCounts(counts) + "\n";
   }
-  ReportAll(findings);
-  WriteTo(stdout, summary);
-  std::fflush(stdout);
+  progress.Clear();
+  ReportAll(findings, options.quiet);
+  if (!options.quiet) {
+    WriteTo(stdout, summary);
+    std::fflush(stdout);
+  }
   if (writeFailed)
     return 2;
   return notTaken ? 1 : 0;
@@ -222,9 +224,5 @@ int Import(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  const std::string problem = ParseArguments(argc, argv, options);
-  const int started = StartProgram(kProgram, kHelp, problem, options.common.help,
-                                   options.common.version);
-  return started >= 0 ? started : Import(options);
+  return RunProgram(argc, argv, ImportProgram, Import);
 }

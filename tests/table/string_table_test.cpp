@@ -151,7 +151,8 @@ TEST_F(WriteStringTableTest, TheEchoInTheWritingPassIsTheEchoOfTheList) {
   EXPECT_TRUE(echo == PlainEcho(aEntries));
   {
     CapturedConsole out;
-    EXPECT_TRUE(EchoAndWriteStringTable("strings.eng", aEntries));
+    std::string error;
+    EXPECT_TRUE(EchoAndWriteStringTable("strings.eng", aEntries, error));
     EXPECT_TRUE(out.Text() == echo);
   }
   EXPECT_TRUE(ReadFileBytes("bstrings.eng") == TableBytes(aEntries));
@@ -159,7 +160,9 @@ TEST_F(WriteStringTableTest, TheEchoInTheWritingPassIsTheEchoOfTheList) {
   ASSERT_EQ(std::remove("bstrings.eng"), 0);
   ASSERT_EQ(mkdir("bstrings.eng", 0755), 0);
   CapturedConsole out;
-  EXPECT_FALSE(EchoAndWriteStringTable("strings.eng", aEntries));
+  std::string error;
+  EXPECT_FALSE(EchoAndWriteStringTable("strings.eng", aEntries, error));
+  EXPECT_EQ(error, "Is a directory");
   EXPECT_TRUE(out.Text() == echo);
   EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
 }
@@ -219,7 +222,9 @@ TEST_F(WriteStringTableTest, AFullDiskKeepsTheOlderTable) {
     EXPECT_EQ(error, "No space left on device");
     EXPECT_EQ(full.KeptOlderTable({"bstrings.eng", "filler"}), "");
     CapturedConsole out;
-    EXPECT_FALSE(EchoAndWriteStringTable("strings.eng", many));
+    error.clear();
+    EXPECT_FALSE(EchoAndWriteStringTable("strings.eng", many, error));
+    EXPECT_EQ(error, "No space left on device");
     EXPECT_TRUE(out.Text() == PlainEcho(many)) << count;
     EXPECT_EQ(full.KeptOlderTable({"bstrings.eng", "filler"}), "");
   }
