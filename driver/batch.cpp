@@ -235,17 +235,26 @@ void PrintInTurn(Batch& batch) {
 
 }  // namespace
 
+BatchLimits MachineLimits() {
+  const uint64_t available = AvailableMemory();
+  return BatchLimits{ParallelWidth(), available > 0 ? available / 2 : kMemoryWithoutWord};
+}
+
 std::vector<FileResult> ProcessSourceFiles(const std::vector<std::string>& FoundFiles) {
+  return ProcessSourceFiles(FoundFiles, MachineLimits());
+}
+
+std::vector<FileResult> ProcessSourceFiles(const std::vector<std::string>& FoundFiles,
+                                           const BatchLimits& limits) {
   std::vector<FileResult> results;
-  const size_t workers = std::min(ParallelWidth(), FoundFiles.size());
+  const size_t workers = std::min(limits.files, FoundFiles.size());
   if (workers <= 1) {
     for (const std::string& name : FoundFiles)
       results.push_back(ProcessSourceFile(name));
     return results;
   }
   Batch batch;
-  const uint64_t available = AvailableMemory();
-  batch.budget = available > 0 ? available / 2 : kMemoryWithoutWord;
+  batch.budget = limits.memory;
   batch.turns.resize(FoundFiles.size());
   for (size_t i = 0; i < FoundFiles.size(); ++i) {
     BatchTurn& turn = batch.turns[i];

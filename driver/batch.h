@@ -22,6 +22,21 @@ struct BatchTurn;
 // closed when it returns.
 std::vector<FileResult> ProcessSourceFiles(const std::vector<std::string>& FoundFiles);
 
+// How many files a batch takes at once: no more than `files`, and no more
+// than fit together in `memory` bytes (one always does).
+struct BatchLimits {
+  size_t files;
+  uint64_t memory;
+};
+
+// The limits of this machine: its usable cores, and half the memory that is
+// free for the taking.
+BatchLimits MachineLimits();
+
+// ProcessSourceFiles within `limits`.
+std::vector<FileResult> ProcessSourceFiles(const std::vector<std::string>& FoundFiles,
+                                           const BatchLimits& limits);
+
 // One file's turn (as ProcessSourceFile), in `turn` when it is part of a batch.
 FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchangedSinceOpen,
                     BatchTurn* turn);
