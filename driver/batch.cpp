@@ -274,6 +274,20 @@ std::vector<FileResult> ProcessSourceFiles(const std::vector<std::string>& Found
   return results;
 }
 
+namespace {
+
+// Puts `piece` after the turn's text so far; a made echo is reckoned as
+// all that the turn holds.
+void AddPiece(BatchTurn& turn, Piece&& piece, bool madeEcho = false) {
+  std::lock_guard<std::mutex> hold(turn.batch->lock);
+  if (madeEcho)
+    ChargeHeldEcho(*turn.batch, turn, BytesOf(piece.bytes));
+  turn.pieces.push_back(std::move(piece));
+  turn.batch->changed.notify_all();
+}
+
+}  // namespace
+
 void PassOn(BatchTurn* turn) {
   if (!turn)
     return;
@@ -283,9 +297,7 @@ void PassOn(BatchTurn* turn) {
   Piece piece;
   piece.bytes.resize(1);
   piece.bytes[0].swap(turn->held);
-  std::lock_guard<std::mutex> hold(turn->batch->lock);
-  turn->pieces.push_back(std::move(piece));
-  turn->batch->changed.notify_all();
+  AddPiece(*turn, std::move(piece));
 }
 
 bool TakeConsole(BatchTurn* turn) {
@@ -320,26 +332,27 @@ bool MayHoldEcho(BatchTurn* turn) {
   return ChargeEcho(*turn->batch, *turn);
 }
 
-void HoldEcho(BatchTurn* turn, HeldEcho&& echo) {
+namespace {
+
+// Puts the turn's text so far and then `piece` in their place.
+void Hold(BatchTurn* turn, Piece&& piece, bool madeEcho) {
   if (!turn)
     return;
   PassOn(turn);
+  AddPiece(*turn, std::move(piece), madeEcho);
+}
+
+}  // namespace
+
+void HoldEcho(BatchTurn* turn, HeldEcho&& echo) {
   Piece piece;
   piece.bytes = std::move(echo);
-  std::lock_guard<std::mutex> hold(turn->batch->lock);
-  ChargeHeldEcho(*turn->batch, *turn, BytesOf(piece.bytes));
-  turn->pieces.push_back(std::move(piece));
-  turn->batch->changed.notify_all();
+  Hold(turn, std::move(piece), true);
 }
 
 void HoldEcho(BatchTurn* turn, EntryList&& entries) {
-  if (!turn)
-    return;
-  PassOn(turn);
   Piece piece;
   piece.entries = std::move(entries);
   piece.isEcho = true;
-  std::lock_guard<std::mutex> hold(turn->batch->lock);
-  turn->pieces.push_back(std::move(piece));
-  turn->batch->changed.notify_all();
+  Hold(turn, std::move(piece), false);
 }
