@@ -36,7 +36,6 @@ struct Piece {
   HeldEcho bytes;
   EntryList entries;
   bool isEcho = false;  // the lines of `entries` are still to be made
-  bool making = false;  // the main thread is making them
 };
 
 // The memory of a turn, in twentieths of its source's size: while it works
@@ -164,7 +163,6 @@ Piece* EchoToMake(Batch& batch, size_t& turn) {
 // work as urgent as that turn's. Called with the lock held, which it lets
 // go meanwhile.
 void MakeEcho(Batch& batch, Piece& piece, size_t turn, std::unique_lock<std::mutex>& hold) {
-  piece.making = true;
   hold.unlock();
   SetParallelUrgency(turn);
   HeldEcho bytes;
@@ -174,7 +172,6 @@ void MakeEcho(Batch& batch, Piece& piece, size_t turn, std::unique_lock<std::mut
   piece.bytes = std::move(bytes);
   EntryList entries = std::move(piece.entries);
   piece.isEcho = false;
-  piece.making = false;
   hold.unlock();
   entries = EntryList();  // the text goes before the lock is taken again
   hold.lock();
