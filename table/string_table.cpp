@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <deque>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -84,10 +83,59 @@ uint64_t TableSize(size_t count, const Layout& layout) {
   return KeysStartOf(count) + layout.keys + (layout.keys & 1) + layout.values;
 }
 
-// Tables from this size on are written by a thread of their own.
-const uint64_t kWriterTableBytes = uint64_t(8) << 20;
+// The system's write-back of a large table, started on a thread of its own
+// as the pass goes on: the call that starts it waits while the disk is busy,
+// and that wait is not the pass's. The thread ends, and every range has been
+// handed on, when the owner is destroyed.
+class WriteBack {
+ public:
+  explicit WriteBack(FILE* out) : out_(out), thread_([this] { Run(); }) {}
+  ~WriteBack() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  WriteBack(const WriteBack&) = delete;
+  WriteBack& operator=(const WriteBack&) = delete;
 
-class TableWriter;
+  // The `length` bytes at `offset` of the file are written.
+  void Written(uint64_t offset, uint64_t length) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      ranges_.emplace_back(offset, length);
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [this] { return done_ || !ranges_.empty(); });
+      std::vector<std::pair<uint64_t, uint64_t>> ranges;
+      ranges.swap(ranges_);
+      hold.unlock();
+      for (const auto& range : ranges)
+        StartWriteBack(out_, range.first, range.second);
+      hold.lock();
+      if (done_ && ranges_.empty())
+        return;
+    }
+  }
+
+  FILE* out_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Tables from this size on have their write-back started as they are written.
+const uint64_t kWriteBackTableBytes = uint64_t(8) << 20;
 
 // Where the table's bytes go: a file, placed by position from `base` on,
 // memory of the table's size, or nowhere (an echo without a table). A file
@@ -100,7 +148,12 @@ struct TableSink {
   std::atomic<bool> failed{false};
   std::mutex lock;  // for the first failure's reason
   int error = 0;    // errno of the first failure
-  TableWriter* writer = nullptr;  // for a large table: the thread that writes it
+  // For each part of the table (records, keys, values), in the finishing
+  // thread's hands: written up to, and handed to the write-back from.
+  WriteBack* writeBack = nullptr;
+  uint64_t written[3] = {0, 0, 0};
+  uint64_t pending[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
+  uint64_t end = 0;  // the end of the values: the table's size
 };
 
 void Place(TableSink& sink, uint64_t position, const void* bytes, size_t length) {
@@ -122,107 +175,6 @@ void Place(TableSink& sink, uint64_t position, const void* bytes, size_t length)
   if (!sink.failed.exchange(true))
     sink.error = reason;
 }
-
-// A buffer for a part of a chunk's table bytes; not zero-filled when it grows.
-using Room = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
-
-// The writes of a large table, on a thread of its own. The chunks hand their
-// parts over whole, in order, and go on with the next chunk; the thread
-// writes them (the system takes one write to a file at a time anyway), asks
-// the system every few megabytes to start putting what it wrote on disk, so
-// that the sync at the end finds little left to do, and gives the buffers
-// back for later chunks. Destroying the writer writes what is left and ends
-// the thread.
-class TableWriter {
- public:
-  explicit TableWriter(TableSink& sink) : sink_(sink), thread_([this] { Run(); }) {}
-  ~TableWriter() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      done_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-  TableWriter(const TableWriter&) = delete;
-  TableWriter& operator=(const TableWriter&) = delete;
-
-  // Takes the first `length` bytes of `room` to be written at `position` of
-  // the table, in part `part` (records, keys or values) of it. Waits while
-  // many are still to be written.
-  void Write(size_t part, uint64_t position, Room&& room, size_t length) {
-    std::unique_lock<std::mutex> hold(lock_);
-    roomFreed_.wait(hold, [this] { return queue_.size() < kQueued; });
-    queue_.push_back(Block{part, position, length, std::move(room)});
-    wake_.notify_one();
-  }
-
-  // A buffer given back by an earlier write, or an empty one.
-  Room TakeRoom() {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (spare_.empty())
-      return Room();
-    Room room = std::move(spare_.back());
-    spare_.pop_back();
-    return room;
-  }
-
- private:
-  struct Block {
-    size_t part;
-    uint64_t position;
-    size_t length;
-    Room room;
-  };
-  static const size_t kQueued = 64;
-  static const uint64_t kWriteBackBytes = uint64_t(4) << 20;
-
-  void Run() {
-    std::unique_lock<std::mutex> hold(lock_);
-    for (;;) {
-      wake_.wait(hold, [this] { return done_ || !queue_.empty(); });
-      if (queue_.empty())
-        return;
-      Block block = std::move(queue_.front());
-      queue_.pop_front();
-      hold.unlock();
-      Place(sink_, block.position, block.room.data(), block.length);
-      NoteWritten(block.part, block.position, block.length);
-      hold.lock();
-      spare_.push_back(std::move(block.room));
-      roomFreed_.notify_one();
-    }
-  }
-
-  // Each part is written from its start on in order: what lies between
-  // `pending_` and `written_` has not been handed to the write-back yet.
-  void NoteWritten(size_t part, uint64_t position, size_t length) {
-    if (pending_[part] > position)
-      pending_[part] = position;
-    written_[part] = position + length;
-    uint64_t waiting = 0;
-    for (size_t k = 0; k < 3; ++k)
-      waiting += written_[k] - pending_[k];
-    if (waiting < kWriteBackBytes || sink_.failed.load(std::memory_order_relaxed))
-      return;
-    for (size_t k = 0; k < 3; ++k) {
-      if (written_[k] > pending_[k])
-        StartWriteBack(sink_.out, uint64_t(sink_.base) + pending_[k], written_[k] - pending_[k]);
-      pending_[k] = written_[k];
-    }
-  }
-
-  TableSink& sink_;
-  uint64_t written_[3] = {0, 0, 0};
-  uint64_t pending_[3] = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
-  std::mutex lock_;
-  std::condition_variable wake_;       // a block came, or the writer is done
-  std::condition_variable roomFreed_;  // a block was written
-  std::deque<Block> queue_;
-  std::vector<Room> spare_;
-  bool done_ = false;
-  std::thread thread_;
-};
 
 // One part of a chunk's table bytes (its offset records, keys or values) on
 // its way out: a buffer that holds the whole part where it is small enough,
@@ -257,11 +209,11 @@ void Put(TableSink& sink, Region& region, const void* bytes, size_t length) {
 // A chunk's parts between its work and its finish. A part larger than
 // kRegionRoom gets that much room and goes out in pieces as it is made.
 struct ChunkSlot {
-  Room room[3];
+  std::vector<unsigned char> room[3];
   Region regions[3];
 };
 
-Region RegionIn(Room& room, uint64_t bytes, uint64_t position) {
+Region RegionIn(std::vector<unsigned char>& room, uint64_t bytes, uint64_t position) {
   const size_t size = size_t(std::min<uint64_t>(bytes, kRegionRoom));
   if (room.size() < size)
     room.resize(size);
@@ -317,19 +269,31 @@ void PutChunk(TableSink& sink, const EntryList& aEntries, const Layout& layout, 
     Put(sink, keys, &kTableFiller, 1);
 }
 
-// Writes what is left of the chunk's parts, or hands them to the table's
-// writer with their buffers, which it gives back for later chunks.
+// Writes what is left of the chunk's parts. Every few megabytes the system
+// is asked to start putting what was written since on disk, so that the
+// sync at the end finds little left to do. The chunks finish in order, so
+// each part of the table has been written from its start up to a point.
 void FinishChunk(TableSink& sink, ChunkSlot& slot) {
+  const uint64_t kWriteBackBytes = uint64_t(4) << 20;
   for (size_t k = 0; k < 3; ++k) {
     Region& region = slot.regions[k];
-    if (!sink.writer || region.used == 0) {
-      Flush(sink, region);
-      continue;
-    }
-    sink.writer->Write(k, region.position, std::move(slot.room[k]), region.used);
-    slot.room[k] = sink.writer->TakeRoom();
-    region.position += region.used;
-    region.used = 0;
+    if (sink.pending[k] > region.position)  // the first chunk: the part starts here
+      sink.pending[k] = region.position;
+    Flush(sink, region);
+    sink.written[k] = region.position;
+  }
+  if (!sink.writeBack || sink.failed.load(std::memory_order_relaxed))
+    return;
+  uint64_t waiting = 0;
+  for (size_t k = 0; k < 3; ++k)
+    waiting += sink.written[k] - sink.pending[k];
+  if (waiting < kWriteBackBytes && sink.written[2] < sink.end)
+    return;
+  for (size_t k = 0; k < 3; ++k) {
+    if (sink.written[k] > sink.pending[k])
+      sink.writeBack->Written(uint64_t(sink.base) + sink.pending[k],
+                              sink.written[k] - sink.pending[k]);
+    sink.pending[k] = sink.written[k];
   }
 }
 
@@ -384,10 +348,11 @@ bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bo
   TableSink sink;
   sink.out = file.stream;
   sink.positional = HasPositionalAccess(file.stream);
+  sink.end = TableSize(aEntries.size(), layout);
   {
-    std::unique_ptr<TableWriter> writer;
-    if (sink.positional && TableSize(aEntries.size(), layout) >= kWriterTableBytes)
-      writer.reset(sink.writer = new TableWriter(sink));
+    std::unique_ptr<WriteBack> writeBack;
+    if (sink.positional && sink.end >= kWriteBackTableBytes)
+      writeBack.reset(sink.writeBack = new WriteBack(file.stream));
     PutStringTable(sink, aEntries, layout, echo, held);
   }
   if (release)
