@@ -11,7 +11,9 @@
 //
 // The memory of the turns in flight is reckoned from the sizes of their
 // sources: an echo is made ahead only while what that takes, with what the
-// turns hold, stays within 1.5 times their sources.
+// turns hold, stays within 1.4 times their sources, short of the 1.5 that
+// the batch may take at its peak, for what the reckoning leaves out (the
+// program, its threads and the buffers of the chunks in flight).
 #include "driver/batch.h"
 
 #include <algorithm>
@@ -43,7 +45,7 @@ struct Piece {
 // that, and the bound for all the turns in flight.
 const uint64_t kWorking = 27;
 const uint64_t kEcho = 11;
-const uint64_t kBound = 30;
+const uint64_t kBound = 28;
 
 // A turn of a file takes at most this much memory for each byte of its
 // source: its work and an echo made ahead.
