@@ -13,7 +13,7 @@
 namespace {
 
 // Chunks of a list that is only echoed.
-const size_t kEchoChunkEntries = 1024;
+const size_t kEchoChunkEntries = 512;
 
 // Fewer chunks than this go faster on one thread than they could be shared out.
 const size_t kChunksWorthSharing = 8;

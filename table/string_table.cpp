@@ -31,7 +31,7 @@ const size_t kRegionRoom = 1 << 20;
 
 // The pass goes over the entries in chunks of this many, each of which
 // writes its own stretch of the offset records, the keys and the values.
-const size_t kChunkEntries = 1024;
+const size_t kChunkEntries = 512;
 
 // Fewer chunks than this go faster on one thread than they could be shared out.
 const size_t kChunksWorthSharing = 8;
