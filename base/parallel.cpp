@@ -261,6 +261,15 @@ void ParallelFor(size_t count, const std::function<void(size_t)>& body) {
   pool.Withdraw(&job);
 }
 
+void ParallelForIf(bool together, size_t count, const std::function<void(size_t)>& body) {
+  if (together) {
+    ParallelFor(count, body);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i)
+    body(i);
+}
+
 void ParallelForInOrder(size_t count, size_t window, const std::function<void(size_t)>& work,
                         const std::function<void(size_t)>& finish) {
   window = std::max<size_t>(window, 1);

@@ -25,6 +25,10 @@ void ParallelFor(size_t count, const std::function<void(size_t)>& body);
 // ranges started inside it are as urgent.
 void SetParallelUrgency(size_t urgency);
 
+// ParallelFor when `together`, else body(i) for every i in order on the
+// calling thread: for work that is only worth sharing out when it is large.
+void ParallelForIf(bool together, size_t count, const std::function<void(size_t)>& body);
+
 // Runs work(i) for every i as ParallelFor does, and finish(i) once work(i)
 // has run, one finish at a time, in the order of i, on whichever thread is
 // free. At most `window` indexes (at least 1) are between the start of their

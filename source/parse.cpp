@@ -322,6 +322,9 @@ void ParsePiece(char16_t* text, char16_t* from, char16_t* to, bool last, bool ch
   Walk(p);
 }
 
+// Pieces of the text smaller than this are not worth a thread of their own.
+const size_t kParsePieceUnits = size_t(1) << 17;
+
 // Where the text may be cut for the parse: the start of a line after one
 // that holds no STR_. Whatever position that line had, the next one is in
 // identifier position, so the piece from there parses as the whole text
@@ -367,8 +370,9 @@ void ShiftLines(PieceResult& piece, uint32_t lines) {
 }
 
 // Puts the pieces, parsed up to the one that met the end line or the last
-// one, `used` of them, together into `parsed` in their order.
-void JoinPieces(std::vector<PieceResult>& pieces, size_t used, ParsedSource& parsed) {
+// one, `used` of them, together into `parsed` in their order; on several
+// threads when the text is `large`.
+void JoinPieces(std::vector<PieceResult>& pieces, size_t used, bool large, ParsedSource& parsed) {
   uint32_t lines = 0;
   size_t entryCount = 0;
   for (size_t k = 0; k < used; ++k) {
@@ -384,7 +388,7 @@ void JoinPieces(std::vector<PieceResult>& pieces, size_t used, ParsedSource& par
     for (size_t k = 0; k < used; ++k)
       at[k + 1] = at[k] + pieces[k].entries.size();
     entries.resize(entryCount);
-    ParallelFor(used, [&](size_t k) {
+    ParallelForIf(large, used, [&](size_t k) {
       std::copy(pieces[k].entries.begin(), pieces[k].entries.end(), entries.begin() + at[k]);
       std::vector<Entry>().swap(pieces[k].entries);
     });
@@ -422,9 +426,12 @@ void ParseInPieces(char16_t* text, size_t units, size_t pieceUnits, bool check,
   }
   const size_t count = starts.size();
   starts.push_back(end);
+  // Pieces are shared out over the cores when the text is large enough that
+  // they pay for it; smaller pieces (of a test) go one after another.
+  const bool large = units >= 2 * kParsePieceUnits;
   std::vector<char> dollar(count, 0);
   if (count > 1)
-    ParallelFor(count, [&](size_t k) { dollar[k] = HoldsDollarLine(starts[k], starts[k + 1]); });
+    ParallelForIf(large, count, [&](size_t k) { dollar[k] = HoldsDollarLine(starts[k], starts[k + 1]); });
   std::vector<PieceResult> pieces(count);
   size_t first = 0;
   size_t used = 0;
@@ -432,7 +439,7 @@ void ParseInPieces(char16_t* text, size_t units, size_t pieceUnits, bool check,
     size_t last = first;
     while (last + 1 < count && !dollar[last])
       ++last;
-    ParallelFor(last - first + 1, [&](size_t k) {
+    ParallelForIf(large, last - first + 1, [&](size_t k) {
       ParsePiece(text, starts[first + k], starts[first + k + 1], first + k + 1 == count, check,
                  pieces[first + k]);
     });
@@ -440,7 +447,7 @@ void ParseInPieces(char16_t* text, size_t units, size_t pieceUnits, bool check,
       used = last + 1;
     first = last + 1;
   }
-  JoinPieces(pieces, used, parsed);
+  JoinPieces(pieces, used, large, parsed);
 }
 
 void Warn(const char* text) {
@@ -450,9 +457,6 @@ void Warn(const char* text) {
 }  // namespace
 
 namespace {
-
-// Pieces of the text smaller than this are not worth a thread of their own.
-const size_t kParsePieceUnits = size_t(1) << 17;
 
 void ParseWhole(TextBlock&& text, ParsedSource& parsed, bool check, size_t pieceUnits) {
   parsed = ParsedSource();

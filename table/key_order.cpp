@@ -91,6 +91,9 @@ SortRecord RecordOf(const EntryList& aEntries, size_t i) {
   return record;
 }
 
+// Lists shorter than this are sorted on one thread.
+const size_t kParallelSortEntries = 1 << 15;
+
 // The records of the list's entries in key order, on one thread.
 RecordList SortedRecordsAlone(const EntryList& aEntries) {
   const size_t count = aEntries.size();
@@ -124,21 +127,25 @@ RecordList SortedRecordsAlone(const EntryList& aEntries) {
 // in each bucket, and then puts its records straight into their places.
 RecordList SortedRecordsInBuckets(const EntryList& aEntries, size_t buckets, size_t ranges) {
   const size_t count = aEntries.size();
+  // Shared out over the cores when the list is large enough that it pays;
+  // a small one (of a test) goes one step after another.
+  const bool large = count >= kParallelSortEntries;
   const RecordLess less{aEntries};
   const size_t kSamplesPerBucket = 32;
-  std::vector<SortRecord> bounds;
-  for (size_t s = 0; s < buckets * kSamplesPerBucket; ++s)
-    bounds.push_back(RecordOf(aEntries, s * count / (buckets * kSamplesPerBucket)));
-  std::sort(bounds.begin(), bounds.end(), less);
+  const size_t samples = std::min(count, buckets * kSamplesPerBucket);
+  std::vector<SortRecord> sample;
+  for (size_t s = 0; s < samples; ++s)
+    sample.push_back(RecordOf(aEntries, s * count / samples));
+  std::sort(sample.begin(), sample.end(), less);
+  std::vector<SortRecord> bounds;  // bucket b holds the records from bounds[b - 1] on
   for (size_t b = 1; b < buckets; ++b)
-    bounds[b - 1] = bounds[b * kSamplesPerBucket];
-  bounds.resize(buckets - 1);
+    bounds.push_back(sample[b * samples / buckets]);
   auto rangeStart = [count, ranges](size_t r) { return r * count / ranges; };
 
   // Each record's bucket, and how many records of each range each bucket gets.
   std::vector<uint8_t> bucketOf(count);
   std::vector<size_t> place(ranges * buckets, 0);  // range r, bucket b at [r * buckets + b]
-  ParallelFor(ranges, [&](size_t r) {
+  ParallelForIf(large, ranges, [&](size_t r) {
     size_t* counts = &place[r * buckets];
     for (size_t i = rangeStart(r); i < rangeStart(r + 1); ++i) {
       PrefetchKey(aEntries, i + kPrefetchAhead);
@@ -162,7 +169,7 @@ RecordList SortedRecordsInBuckets(const EntryList& aEntries, size_t buckets, siz
   }
   bucketStart[buckets] = at;
   RecordList records(count);  // every record is written below
-  ParallelFor(ranges, [&](size_t r) {
+  ParallelForIf(large, ranges, [&](size_t r) {
     size_t* next = &place[r * buckets];
     for (size_t i = rangeStart(r); i < rangeStart(r + 1); ++i) {
       PrefetchKey(aEntries, i + kPrefetchAhead);
@@ -170,14 +177,12 @@ RecordList SortedRecordsInBuckets(const EntryList& aEntries, size_t buckets, siz
     }
   });
   std::vector<uint8_t>().swap(bucketOf);
-  ParallelFor(buckets, [&](size_t b) {
+  ParallelForIf(large, buckets, [&](size_t b) {
     std::sort(records.begin() + bucketStart[b], records.begin() + bucketStart[b + 1], less);
   });
   return records;
 }
 
-// Lists shorter than this are sorted on one thread.
-const size_t kParallelSortEntries = 1 << 15;
 
 // Copies in order are cut into this many slices, for the threads to share.
 size_t Slices(size_t count) {
