@@ -6,14 +6,11 @@
 // then waits for the helpers that joined it. A job whose results leave in
 // order has indexes to take only within its window: no helper waits for the
 // window, it works on another job meanwhile and is called back when the
-// window moves. Since windows move often, a helper with nothing to take
-// looks again for a few dozen microseconds before it sleeps: waking a
-// sleeping thread takes longer than that.
+// window moves.
 #include "base/parallel.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -76,32 +73,6 @@ void WorkOn(Job& job, Leave leave) {
 
 const size_t kNoJob = SIZE_MAX;
 
-// How long a thread that has nothing to take looks again before it sleeps.
-const std::chrono::microseconds kLookAgain(50);
-
-void Pause() {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
-// Spins until `changed` is true or kLookAgain has passed; true when it changed.
-template <class Changed>
-bool LookAgain(Changed changed) {
-  const auto until = std::chrono::steady_clock::now() + kLookAgain;
-  for (;;) {
-    for (int i = 0; i < 64; ++i) {
-      if (changed())
-        return true;
-      Pause();
-    }
-    if (std::chrono::steady_clock::now() >= until)
-      return false;
-  }
-}
-
 struct Pool {
   std::mutex lock;
   std::condition_variable work;  // a job came or its window moved, or the pool stops
@@ -109,7 +80,6 @@ struct Pool {
   std::atomic<size_t> urgent{kNoJob};  // the urgency of the most urgent of them
   std::vector<std::thread> helpers;
   size_t idle = 0;  // helpers waiting for a job
-  std::atomic<size_t> moves{0};  // counts the jobs offered and the windows moved
   bool stopping = false;
 
   explicit Pool(size_t count) {
@@ -159,28 +129,16 @@ struct Pool {
 
   void Help() {
     std::unique_lock<std::mutex> hold(lock);
-    bool lookedAgain = false;
     for (;;) {
       if (stopping)
         return;
       Job* job = MostUrgent();
       if (!job) {
-        // Jobs that wait for their windows move on soon.
-        if (!lookedAgain && !jobs.empty()) {
-          const size_t seen = moves.load();
-          hold.unlock();
-          LookAgain([this, seen] { return moves.load() != seen; });
-          hold.lock();
-          lookedAgain = true;
-          continue;
-        }
         ++idle;
         work.wait(hold);
         --idle;
-        lookedAgain = false;
         continue;
       }
-      lookedAgain = false;
       ++job->helpers;
       hold.unlock();
       WorkOn(*job, [this, job] { return urgent.load(std::memory_order_relaxed) < job->urgency; });
@@ -195,7 +153,6 @@ struct Pool {
 
   // Wakes up to `count` waiting helpers: there is new work for them.
   void Wake(size_t count) {
-    moves.fetch_add(1);
     size_t waking;
     {
       std::lock_guard<std::mutex> hold(lock);
@@ -317,11 +274,8 @@ void ParallelForInOrder(size_t count, size_t window, const std::function<void(si
     if (job.next.load() >= count)
       break;
     // The window is full: the indexes in it are being worked on.
-    auto free = [&] { return Takeable(job) || job.next.load() >= count; };
-    if (LookAgain(free))
-      continue;
     std::unique_lock<std::mutex> hold(lock);
-    moved.wait(hold, free);
+    moved.wait(hold, [&] { return Takeable(job) || job.next.load() >= count; });
   }
   if (helped)
     ThePool().Withdraw(&job);
