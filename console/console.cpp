@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -33,10 +32,10 @@ Sink g_output{g_outputBuffer, 0, nullptr};
 std::string* g_capture = nullptr;
 
 // This thread's innermost hold, or nullptr when its text goes to standard
-// output; and the buffer that its holds share (one at a time: a hold flushes
-// the one around it before it starts).
+// output. Only a plain pointer is thread-local: an object with a destructor
+// there is destroyed when its thread ends, which the MinGW-w64 runtime does
+// after it has freed the thread's storage.
 thread_local Sink* t_hold = nullptr;
-thread_local std::unique_ptr<char[]> t_holdBuffer;
 
 Sink& Current() {
   return t_hold ? *t_hold : g_output;
@@ -225,16 +224,13 @@ void ConsoleCaptureTo(std::string* capture) {
 }
 
 ConsoleHold::ConsoleHold(std::string& held) : outer_(t_hold) {
-  if (outer_)
-    Flush(*outer_);
-  if (!t_holdBuffer)
-    t_holdBuffer.reset(new char[kBufferSize]);
-  sink_ = new Sink{t_holdBuffer.get(), 0, &held};
+  sink_ = new Sink{new char[kBufferSize], 0, &held};
   t_hold = sink_;
 }
 
 ConsoleHold::~ConsoleHold() {
   Flush(*sink_);
   t_hold = outer_;
+  delete[] sink_->buffer;
   delete sink_;
 }
