@@ -8,7 +8,7 @@
 # N steps passed (M parts of them skipped, named above)", or how many failed
 # (exit status 1).
 #
-#   scripts/test.sh           everything (about nine minutes, three of them fuzzing)
+#   scripts/test.sh           everything (about ten minutes, three of them fuzzing)
 #   scripts/test.sh --quick   the two native builds and their tests only
 #
 # The Windows tests, the packages' proof, the fuzz run and the benchmark smoke
