@@ -1,8 +1,10 @@
 // The table writer: every offset follows from the lengths, so the entries
-// can be written in chunks, each on its own thread: a chunk puts each of its
-// entries' offset record, key and value into three small buffers, each of
-// which goes to its own place in the file when it is full. The file is an
-// atomic file that replaces the target only when it is whole.
+// can be written in chunks, made on any thread: a chunk puts each of its
+// entries' offset record, key and value into three buffers, which go to
+// their places in the file when the chunk's turn comes, one chunk after
+// another. A large table's write-back is started as it goes, on a thread of
+// its own. The file is an atomic file that replaces the target only when it
+// is whole.
 #include "table/string_table.h"
 
 #include <algorithm>
@@ -55,20 +57,16 @@ Layout LayoutOf(const EntryList& aEntries) {
   Layout layout;
   layout.chunkKeys.assign(chunks + 1, 0);
   layout.chunkValues.assign(chunks + 1, 0);
-  ParallelFor(chunks > 8 ? chunks : 1, [&](size_t part) {
-    const size_t first = chunks > 8 ? part : 0;
-    const size_t last = chunks > 8 ? part + 1 : chunks;
-    for (size_t c = first; c < last; ++c) {
-      uint64_t keys = 0;
-      uint64_t values = 0;
-      for (size_t i = c * kChunkEntries; i < std::min(count, (c + 1) * kChunkEntries); ++i) {
-        const Entry& entry = aEntries.entries[i];
-        keys += uint64_t(entry.keyLength) + 1;
-        values += 2 * (uint64_t(entry.valueLength) + 1);
-      }
-      layout.chunkKeys[c + 1] = keys;
-      layout.chunkValues[c + 1] = values;
+  ParallelForIf(chunks >= kChunksWorthSharing, chunks, [&](size_t c) {
+    uint64_t keys = 0;
+    uint64_t values = 0;
+    for (size_t i = c * kChunkEntries; i < std::min(count, (c + 1) * kChunkEntries); ++i) {
+      const Entry& entry = aEntries.entries[i];
+      keys += uint64_t(entry.keyLength) + 1;
+      values += 2 * (uint64_t(entry.valueLength) + 1);
     }
+    layout.chunkKeys[c + 1] = keys;
+    layout.chunkValues[c + 1] = values;
   });
   for (size_t c = 0; c < chunks; ++c) {
     layout.chunkKeys[c + 1] += layout.chunkKeys[c];
@@ -208,12 +206,15 @@ void Put(TableSink& sink, Region& region, const void* bytes, size_t length) {
 
 // A chunk's parts between its work and its finish. A part larger than
 // kRegionRoom gets that much room and goes out in pieces as it is made.
+// A buffer for a part of a chunk's bytes; not zero-filled when it grows.
+using Room = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
+
 struct ChunkSlot {
-  std::vector<unsigned char> room[3];
+  Room room[3];
   Region regions[3];
 };
 
-Region RegionIn(std::vector<unsigned char>& room, uint64_t bytes, uint64_t position) {
+Region RegionIn(Room& room, uint64_t bytes, uint64_t position) {
   const size_t size = size_t(std::min<uint64_t>(bytes, kRegionRoom));
   if (room.size() < size)
     room.resize(size);
