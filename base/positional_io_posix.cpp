@@ -1,5 +1,6 @@
 // Positional reads and writes on POSIX: pread(2) and pwrite(2) on the
-// stream's descriptor, and sync_file_range(2) where Linux has it.
+// stream's descriptor, and where Linux has them fallocate(2) and
+// sync_file_range(2).
 #include "base/positional_io.h"
 
 #include <errno.h>
@@ -55,5 +56,23 @@ void StartWriteBack(FILE* stream, uint64_t offset, uint64_t length) {
   (void)stream;
   (void)offset;
   (void)length;
+#endif
+}
+
+Reservation ReserveRoom(FILE* stream, uint64_t length) {
+#if defined(__linux__)
+  if (length == 0)
+    return Reservation::kReserved;
+  int result;
+  do {
+    result = fallocate(fileno(stream), 0, 0, static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0)
+    return Reservation::kReserved;
+  return errno == ENOSPC || errno == EDQUOT ? Reservation::kNoRoom : Reservation::kNotOffered;
+#else
+  (void)stream;
+  (void)length;
+  return Reservation::kNotOffered;
 #endif
 }

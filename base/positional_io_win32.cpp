@@ -1,5 +1,6 @@
 // Positional reads and writes on Windows: ReadFile and WriteFile with the
-// offset in an OVERLAPPED record, on the handle beneath the stream.
+// offset in an OVERLAPPED record, on the handle beneath the stream, and the
+// file's room reserved through its allocation size.
 #include "base/positional_io.h"
 
 #include <io.h>
@@ -68,4 +69,15 @@ bool WriteAt(FILE* stream, uint64_t offset, const void* bytes, size_t length) {
 void StartWriteBack(FILE*, uint64_t, uint64_t) {
   // Windows has no call that starts writing a range without waiting for it;
   // the sync at the commit writes it all.
+}
+
+Reservation ReserveRoom(FILE* stream, uint64_t length) {
+  FILE_ALLOCATION_INFO allocation;
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(length);
+  if (SetFileInformationByHandle(HandleOf(stream), FileAllocationInfo, &allocation,
+                                 sizeof allocation))
+    return Reservation::kReserved;
+  const DWORD code = GetLastError();
+  return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ? Reservation::kNoRoom
+                                                                   : Reservation::kNotOffered;
 }

@@ -85,6 +85,8 @@ struct Batch {
   uint64_t inFlight = 0;   // the sources of the turns started and not yet printed
   uint64_t charged = 0;    // the memory reckoned for them, in twentieths of a byte
   uint64_t budget = 0;     // the memory the batch may take
+  size_t writing = 0;      // tables being written
+  bool inOrder = false;    // a table found the disk too full: tables go one at a time, in order
 };
 
 // Under the lock: true, with the memory reckoned, when an echo of `turn`
@@ -322,6 +324,39 @@ void ReturnConsole(BatchTurn* turn) {
   std::lock_guard<std::mutex> hold(turn->batch->lock);
   turn->batch->printing = false;
   turn->batch->changed.notify_all();
+}
+
+void BeginTableWrite(BatchTurn* turn) {
+  if (!turn)
+    return;
+  Batch& batch = *turn->batch;
+  std::unique_lock<std::mutex> hold(batch.lock);
+  batch.changed.wait(hold, [&] {
+    return !batch.inOrder || (batch.head == turn->index && batch.writing == 0);
+  });
+  ++batch.writing;
+}
+
+void EndTableWrite(BatchTurn* turn) {
+  if (!turn)
+    return;
+  std::lock_guard<std::mutex> hold(turn->batch->lock);
+  --turn->batch->writing;
+  turn->batch->changed.notify_all();
+}
+
+bool WaitForRoom(BatchTurn* turn) {
+  if (!turn)
+    return false;
+  Batch& batch = *turn->batch;
+  std::unique_lock<std::mutex> hold(batch.lock);
+  batch.inOrder = true;
+  // While it waits, its write does not hold up the turns before it.
+  --batch.writing;
+  batch.changed.notify_all();
+  batch.changed.wait(hold, [&] { return batch.head == turn->index && batch.writing == 0; });
+  ++batch.writing;
+  return true;
 }
 
 bool MayHoldEcho(BatchTurn* turn) {

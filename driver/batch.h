@@ -49,6 +49,17 @@ void PassOn(BatchTurn* turn);
 // until ReturnConsole. A turn on its own always may.
 bool TakeConsole(BatchTurn* turn);
 void ReturnConsole(BatchTurn* turn);
+// Around the write of a turn's table. Once a table has found the disk too
+// full, the batch writes its tables in the order of the listing, one at a
+// time, as one file after another would: BeginTableWrite then waits for the
+// turn's place.
+void BeginTableWrite(BatchTurn* turn);
+void EndTableWrite(BatchTurn* turn);
+// For a table that found the disk too full: waits until every turn before
+// it is out and no other table is being written, and returns true, so that
+// it may ask for its room once more. False for a turn on its own.
+bool WaitForRoom(BatchTurn* turn);
+
 // True when the turn may make its echo now and hold it back: when the
 // memory that takes, besides what the batch holds, stays within its bound.
 bool MayHoldEcho(BatchTurn* turn);

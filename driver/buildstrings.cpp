@@ -74,19 +74,26 @@ FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchan
   // The turn that is being printed echoes its entries as it writes the
   // table, and lets the text go once the table's bytes are written. A later
   // one holds its echo back, made in the same pass where the memory allows,
-  // or else keeps the entries for it.
+  // or else keeps the entries for it. A table that finds the disk too full
+  // waits until the tables of the files before it are written and asks
+  // again, as it would have found the disk one file after another.
+  const std::function<bool()> roomWait = [turn] { return WaitForRoom(turn); };
   bool written;
+  BeginTableWrite(turn);
   if (TakeConsole(turn)) {
-    written = EchoAndWriteStringTable(name, std::move(parsed.entries), result.reason);
+    written = EchoAndWriteStringTable(name, std::move(parsed.entries), result.reason, nullptr,
+                                      roomWait);
     ReturnConsole(turn);
   } else if (MayHoldEcho(turn)) {
     HeldEcho echo;
-    written = EchoAndWriteStringTable(name, std::move(parsed.entries), result.reason, &echo);
+    written = EchoAndWriteStringTable(name, std::move(parsed.entries), result.reason, &echo,
+                                      roomWait);
     HoldEcho(turn, std::move(echo));
   } else {
-    written = WriteStringTable(name, parsed.entries, result.reason);
+    written = WriteStringTable(name, parsed.entries, result.reason, roomWait);
     HoldEcho(turn, std::move(parsed.entries));
   }
+  EndTableWrite(turn);
   if (written) {
     result.outcome = FileOutcome::kConverted;
   } else {

@@ -328,24 +328,10 @@ void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& la
   ParallelForInOrder(chunks, window, work, finish);
 }
 
-// The table of `aEntries` as "b" + `sourceName`, echoing the entries on the
-// way when `echo` is set (also when no table can be written), into `held`
-// when it is given. With `release`, the list is released once the bytes are
-// written. False with the reason in `error` when the table is not written.
-bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bool echo,
-                    HeldEcho* held, EntryList* release, std::string& error) {
-  const std::string ptxtNewFileName = "b" + sourceName;
-  AtomicFile file;
-  const Layout layout = LayoutOf(aEntries);
-  if (TableSize(aEntries.size(), layout) >= kStringTableSizeLimit)
-    error = "the table would reach 2 GiB, beyond the reach of its 32-bit offsets";
-  else
-    CreateAtomicFile(file, ptxtNewFileName, error);
-  if (!file.stream) {
-    if (echo)
-      EchoEntries(aEntries, held);
-    return false;
-  }
+// Writes the table into `file`, which has its room, and puts it in place.
+bool WriteReservedFile(AtomicFile& file, const std::string& target, const EntryList& aEntries,
+                       const Layout& layout, bool echo, HeldEcho* held, EntryList* release,
+                       std::string& error) {
   TableSink sink;
   sink.out = file.stream;
   sink.positional = HasPositionalAccess(file.stream);
@@ -362,7 +348,45 @@ bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bo
     error = sink.error != 0 ? std::strerror(sink.error) : "a write to the temporary file failed";
     return false;
   }
-  return CommitAtomicFile(file, ptxtNewFileName, error);
+  return CommitAtomicFile(file, target, error);
+}
+
+// Gives the table file its room on disk. When the disk has too little,
+// `roomWait` (if given) may wait for a better moment, after which the room
+// is asked for once more. False with the reason when there is no room.
+bool ReserveTableRoom(AtomicFile& file, uint64_t size, const std::function<bool()>& roomWait,
+                      std::string& error) {
+  Reservation room = ReserveRoom(file.stream, size);
+  if (room == Reservation::kNoRoom && roomWait && roomWait())
+    room = ReserveRoom(file.stream, size);
+  if (room != Reservation::kNoRoom)
+    return true;
+  error = std::strerror(ENOSPC);
+  return false;
+}
+
+// The table of `aEntries` as "b" + `sourceName`, echoing the entries on the
+// way when `echo` is set (also when no table can be written), into `held`
+// when it is given. The table gets all its room on disk before a byte of it
+// is written. With `release`, the list is released once the bytes are
+// written. False with the reason in `error` when the table is not written.
+bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bool echo,
+                    HeldEcho* held, EntryList* release, const std::function<bool()>& roomWait,
+                    std::string& error) {
+  const std::string ptxtNewFileName = "b" + sourceName;
+  const Layout layout = LayoutOf(aEntries);
+  const uint64_t size = TableSize(aEntries.size(), layout);
+  {
+    AtomicFile file;
+    if (size >= kStringTableSizeLimit)
+      error = "the table would reach 2 GiB, beyond the reach of its 32-bit offsets";
+    else if (CreateAtomicFile(file, ptxtNewFileName, error) &&
+             ReserveTableRoom(file, size, roomWait, error))
+      return WriteReservedFile(file, ptxtNewFileName, aEntries, layout, echo, held, release, error);
+  }  // a temporary file without its room is gone before the echo
+  if (echo)
+    EchoEntries(aEntries, held);
+  return false;
 }
 
 }  // namespace
@@ -398,16 +422,17 @@ void StringTableBytes(const EntryList& aEntries, std::string& bytes) {
 }
 
 bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
-                      std::string& error) {
-  return WriteTableFile(sourceName, aEntries, false, nullptr, nullptr, error);
+                      std::string& error, const std::function<bool()>& roomWait) {
+  return WriteTableFile(sourceName, aEntries, false, nullptr, nullptr, roomWait, error);
 }
 
 bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries,
                              std::string& error) {
-  return WriteTableFile(sourceName, aEntries, true, nullptr, nullptr, error);
+  return WriteTableFile(sourceName, aEntries, true, nullptr, nullptr, nullptr, error);
 }
 
 bool EchoAndWriteStringTable(const std::string& sourceName, EntryList&& aEntries,
-                             std::string& error, HeldEcho* held) {
-  return WriteTableFile(sourceName, aEntries, true, held, &aEntries, error);
+                             std::string& error, HeldEcho* held,
+                             const std::function<bool()>& roomWait) {
+  return WriteTableFile(sourceName, aEntries, true, held, &aEntries, roomWait, error);
 }

@@ -17,6 +17,8 @@
 
 namespace {
 
+const EntryList kOneEntry = {{"A", u"B"}};
+
 struct TableCase {
   const char* name;
   EntryList entries;
@@ -60,11 +62,17 @@ TEST(WriteStringTableToTest, WritesTheFormatByteForByte) {
 }
 
 TEST(WriteStringTableToTest, AFailingStreamIsReported) {
-  FILE* full = std::fopen("/dev/full", "wb");
-  ASSERT_NE(full, nullptr);
-  std::setvbuf(full, nullptr, _IONBF, 0);
-  EXPECT_FALSE(WriteStringTableTo(full, {{"A", u"B"}}));
-  std::fclose(full);
+  // One chunk, and many chunks written from several threads, all failing.
+  EntryList many;
+  for (int i = 0; i < 20000; ++i)
+    AddEntry(many, "KEY_" + std::to_string(i), u"value");
+  for (const EntryList* list : std::vector<const EntryList*>{&kOneEntry, &many}) {
+    FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    EXPECT_FALSE(WriteStringTableTo(full, *list)) << list->size();
+    std::fclose(full);
+  }
 }
 
 TEST(WriteStringTableToTest, ManyEntriesAndAStringLargerThanAWriteBlockComeOutWhole) {
@@ -228,6 +236,34 @@ TEST_F(WriteStringTableTest, AFullDiskKeepsTheOlderTable) {
     EXPECT_TRUE(out.Text() == PlainEcho(many)) << count;
     EXPECT_EQ(full.KeptOlderTable({"bstrings.eng", "filler"}), "");
   }
+}
+
+TEST_F(WriteStringTableTest, ATableThatFindsNoRoomAsksOnceMoreAfterTheWait) {
+  FullDiskFolder full(dir_.File("small"), "64k");
+  if (!full.disk.mounted)
+    GTEST_SKIP() << full.disk.error;
+  full.FillUp();
+  InDirectory inSmall(full.disk.path);
+  EntryList many;
+  for (int i = 0; i < 500; ++i)
+    AddEntry(many, "KEY_" + std::to_string(i), std::u16string(20, u'v'));
+  // A wait after which there is no more room: the room is asked for once
+  // more, and the table is not written.
+  int waits = 0;
+  std::string error;
+  EXPECT_FALSE(WriteStringTable("strings.eng", many, error, [&waits] { return ++waits > 0; }));
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(error, "No space left on device");
+  EXPECT_EQ(full.KeptOlderTable({"bstrings.eng", "filler"}), "");
+  // A wait in which room comes free: the table is written.
+  waits = 0;
+  EXPECT_TRUE(WriteStringTable("strings.eng", many, error, [&waits] {
+    ++waits;
+    return std::remove("filler") == 0;
+  }));
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(ReadFileBytes("bstrings.eng"), TableBytes(many));
+  EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
 }
 
 }  // namespace
