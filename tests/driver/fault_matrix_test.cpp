@@ -61,9 +61,10 @@ const std::string kSmallTable = TableOf({{"A", u"B"}});
 const std::string kSmallRun = "A == 'B'\r\r\n" + kDone;
 
 // A disk that is full before the run, and one that has room for the small
-// files but not for the big table, so that the write fails part way: each
-// failed table leaves the older one as it was and no file behind, and the
-// next file is converted.
+// files but not for the big table: each failed table leaves the older one as
+// it was and no file behind, and the next file is converted, also when its
+// turn runs beside the big one's (it waits until the big table has failed
+// and asks for its room again).
 TEST(FaultMatrixTest, AFullDiskKeepsTheOlderTable) {
   struct Case {
     const char* name;
