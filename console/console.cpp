@@ -30,6 +30,7 @@ const size_t kShortPiece = 8;
 char g_outputBuffer[kBufferSize];
 Sink g_output{g_outputBuffer, 0, nullptr};
 std::string* g_capture = nullptr;
+void (*g_sink)(const char*, size_t) = nullptr;
 
 // This thread's innermost hold, or nullptr when its text goes to standard
 // output. Only a plain pointer is thread-local: an object with a destructor
@@ -44,6 +45,10 @@ Sink& Current() {
 void Emit(const char* bytes, size_t length) {
   if (g_capture) {
     g_capture->append(bytes, length);
+    return;
+  }
+  if (g_sink) {
+    g_sink(bytes, length);
     return;
   }
   WriteStandardOutput(bytes, length);
@@ -221,6 +226,11 @@ void ConsoleFlush() {
 void ConsoleCaptureTo(std::string* capture) {
   Flush(g_output);
   g_capture = capture;
+}
+
+void ConsoleSendTo(void (*sink)(const char* bytes, size_t length)) {
+  Flush(g_output);
+  g_sink = sink;
 }
 
 ConsoleHold::ConsoleHold(std::string& held) : outer_(t_hold) {

@@ -141,7 +141,7 @@ void RunTurns(Batch& batch) {
     // The turns before it are printed first: their work goes first.
     SetParallelUrgency(turn->index);
     turn->hold.reset(new ConsoleHold(turn->held));
-    const FileResult result = TakeTurn(*turn->name, nullptr, turn);
+    const FileResult result = TakeTurn(*turn->name, TurnHooks(), turn);
     PassOn(turn);
     turn->hold.reset();
     std::lock_guard<std::mutex> hold(batch.lock);

@@ -38,8 +38,7 @@ std::vector<FileResult> ProcessSourceFiles(const std::vector<std::string>& Found
                                            const BatchLimits& limits);
 
 // One file's turn (as ProcessSourceFile), in `turn` when it is part of a batch.
-FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchangedSinceOpen,
-                    BatchTurn* turn);
+FileResult TakeTurn(const std::string& name, const TurnHooks& hooks, BatchTurn* turn);
 
 // What a turn calls at its steps; each does nothing for a turn on its own.
 // Hands the text that the turn has written so far on to its place.

@@ -34,12 +34,13 @@ std::string_view TextBytes(const ParsedSource& parsed) {
 
 }  // namespace
 
-FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchangedSinceOpen,
-                    BatchTurn* turn) {
+FileResult TakeTurn(const std::string& name, const TurnHooks& hooks, BatchTurn* turn) {
   PrintWithName("Processing '", name, "'...\r\n");
   PassOn(turn);  // the progress line is printed as soon as its turn comes
   FileResult result;
   TextBlock text;
+  if (hooks.textMemory)
+    text.swap(*hooks.textMemory);
   std::string head;
   FileStatus opened;
   FILE* stream = OpenRegularFile(name, opened);
@@ -48,7 +49,7 @@ FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchan
     result.reason = stream ? "its text could not be read whole" : opened.reason;
     return result;
   }
-  if (unchangedSinceOpen && !unchangedSinceOpen()) {
+  if (hooks.unchangedSinceOpen && !hooks.unchangedSinceOpen()) {
     result.outcome = FileOutcome::kChangedWhileRead;
     return result;
   }
@@ -68,19 +69,26 @@ FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchan
     result.outcome = FileOutcome::kWrongEncoding;
     return result;
   }
+  result.entries = parsed.entries.size();
+  if (hooks.accept && !hooks.accept(parsed)) {
+    result.outcome = FileOutcome::kHeldBack;
+    return result;
+  }
   PrintFindings(parsed.findings);
   SortEntries(parsed.entries);
-  result.entries = parsed.entries.size();
   // The turn that is being printed echoes its entries as it writes the
-  // table, and lets the text go once the table's bytes are written. A later
-  // one holds its echo back, made in the same pass where the memory allows,
-  // or else keeps the entries for it. A table that finds the disk too full
-  // waits until the tables of the files before it are written and asks
-  // again, as it would have found the disk one file after another.
+  // table, and lets the text go once the table's bytes are written (unless
+  // the caller takes the entries). A later one holds its echo back, made in
+  // the same pass where the memory allows, or else keeps the entries for it.
+  // A table that finds the disk too full waits until the tables of the files
+  // before it are written and asks again, as it would have found the disk one
+  // file after another.
   const std::function<bool()> roomWait = [turn] { return WaitForRoom(turn); };
   bool written;
   BeginTableWrite(turn);
-  if (TakeConsole(turn)) {
+  if (hooks.written) {
+    written = EchoAndWriteStringTable(name, parsed.entries, result.reason);
+  } else if (TakeConsole(turn)) {
     written = EchoAndWriteStringTable(name, std::move(parsed.entries), result.reason, nullptr,
                                       roomWait);
     ReturnConsole(turn);
@@ -96,6 +104,8 @@ FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchan
   EndTableWrite(turn);
   if (written) {
     result.outcome = FileOutcome::kConverted;
+    if (hooks.written)
+      hooks.written(parsed.entries);
   } else {
     result.outcome = FileOutcome::kNotWritten;
     PrintWithName("Could not write file 'b", name, "'\r\n");
@@ -106,7 +116,13 @@ FileResult TakeTurn(const std::string& name, const std::function<bool()>& unchan
 
 FileResult ProcessSourceFile(const std::string& name,
                              const std::function<bool()>& unchangedSinceOpen) {
-  return TakeTurn(name, unchangedSinceOpen, nullptr);
+  TurnHooks hooks;
+  hooks.unchangedSinceOpen = unchangedSinceOpen;
+  return TakeTurn(name, hooks, nullptr);
+}
+
+FileResult ProcessSourceFile(const std::string& name, const TurnHooks& hooks) {
+  return TakeTurn(name, hooks, nullptr);
 }
 
 namespace {
