@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/atomic_file.h"
-#include "base/whole_file.h"
 #include "interchange/command_line.h"
 #include "interchange/export_catalog.h"
+#include "interchange/file_output.h"
 #include "interchange/languages.h"
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
@@ -128,26 +128,37 @@ int Export(const Options& options) {
   if (options.isTemplate && format == Format::kPo)
     catalog.targetTag.clear();
 
-  std::string bytes, error;
-  const FileStatus referenceRead = ReadWholeFile(catalog.referenceName, bytes);
-  if (!referenceRead)
-    return Fail("cannot read the reference '" + catalog.referenceName +
-                "': " + referenceRead.reason);
+  // Where the file goes is settled first: nothing is read for a file that
+  // cannot be written.
+  const std::string path = options.output.empty() ? DefaultOutput(options, format) : options.output;
+  ReplacedFile output;
+  std::string error;
+  if (path != "-" && IsStringsFileName(path))
+    return Fail("will not write '" + path +
+                "': strings.* and bstrings.* are the names of the game's string files");
+  if (path != "-" && !FindWritableFile(path, output, error))
+    return Fail("cannot write '" + path + "': " + error);
+
   SourceView reference;
-  ViewSource(bytes, reference);
+  bool missing;
+  if (!ReadSourceFile(catalog.referenceName, reference, missing, error))
+    return Fail("cannot read the reference '" + catalog.referenceName + "': " + error);
 
   const std::string languageName = "strings." + options.language;
   SourceView language;
   bool haveLanguage = false;
   if (!options.isTemplate) {
-    // A language without a file yet is exported untranslated; one that
-    // cannot be read is an error.
-    const FileStatus read = ReadWholeFile(languageName, bytes);
-    haveLanguage = bool(read);
-    if (haveLanguage)
-      ViewSource(bytes, language);
-    else if (!read.missing)
-      return Fail("cannot read '" + languageName + "': " + read.reason);
+    // A language of the game without a file yet is exported untranslated;
+    // one that cannot be read is an error, and so is a name that is none
+    // of the game's languages and has no file (a typing error, or a tag
+    // such as "fr" that an import would take for another language).
+    haveLanguage = ReadSourceFile(languageName, language, missing, error);
+    if (!haveLanguage && !missing)
+      return Fail("cannot read '" + languageName + "': " + error);
+    if (!haveLanguage && LanguageTagOf(options.language).empty())
+      return Fail("there is no " + languageName + ", and '" + options.language +
+                  "' is none of the game's languages (eng, fre, ger, ita, spa); --template "
+                  "writes a file for a new one");
   }
 
   DiagnosticList findings;
@@ -161,16 +172,13 @@ int Export(const Options& options) {
   } else if (!PoFileBytes(catalog, out, error)) {
     return Fail(error);
   }
-  const std::string path = options.output.empty() ? DefaultOutput(options, format) : options.output;
-  if (path == "-") {
-    WriteTo(stdout, out);
-    if (std::fflush(stdout) != 0)
-      return Fail("cannot write to standard output");
-  } else {
-    if (!WriteFileAtomically(path, out, error))
-      return Fail("cannot write '" + path + "': " + error);
-  }
   ReportAll(findings);
+  if (path == "-") {
+    if (!WriteStandardOutput(out, error))
+      return Fail("cannot write to standard output: " + error);
+  } else if (!ReplaceFileAtomically(output, out, error)) {
+    return Fail("cannot write '" + path + "': " + error + (output.exists ? "; it is as it was" : ""));
+  }
   return findings.empty() ? 0 : 1;
 }
 

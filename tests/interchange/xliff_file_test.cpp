@@ -97,7 +97,8 @@ TEST(XliffFileTest, ReadsWhatConvertersFromPoWrite) {
   EXPECT_TRUE(file.units[0].fuzzy);
   EXPECT_EQ(file.units[0].locationFile, "strings.eng");
   EXPECT_EQ(file.units[0].locationLine, 4u);
-  EXPECT_EQ(file.units[1].id, "QUIT");
+  EXPECT_EQ(file.units[1].name, "QUIT");
+  EXPECT_TRUE(file.units[1].named);
   EXPECT_EQ(file.units[1].target, "Esci ");
   EXPECT_FALSE(file.units[1].fuzzy);
 }
@@ -119,9 +120,8 @@ TEST(XliffFileTest, ErrorsWithTheirPositions) {
        "f.xlf:4:3: error: trans-unit without an id"},
       {"no source", head + "  <trans-unit id=\"B\"/></body></file></xliff>\n",
        "f.xlf:4:3: error: trans-unit 'B' without a <source>"},
-      {"markup", head + "  <trans-unit id=\"B\"><source>x</source><target>a <g id=\"1\">b</g></target>"
-                        "</trans-unit></body></file></xliff>\n",
-       "f.xlf:4:40: error: markup inside the <target> of 'B', which plain text cannot hold"},
+      {"a version not read", "<xliff version=\"3.0\"/>",
+       "f.xlf:1:1: error: XLIFF version 3.0, which is not read here (1.2 and 2.0 are)"},
       {"not XLIFF", "<?xml version=\"1.0\"?>\n\n<po/>\n",
        "f.xlf:3:1: error: not an XLIFF document: the root element is <po>"},
   };

@@ -158,11 +158,11 @@ TEST(ImportStringsTest, BadInputIsReportedWithItsPlaceAndNothingIsWritten) {
       {"the wrong language", "pt.po",
        "msgid \"\"\nmsgstr \"\"\n\"Language: pt_BR\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
        "msgctxt \"SCORE\"\nmsgid \"x\"\nmsgstr \"y\"\n",
-       "pt.po:1:1: error: the file is for language 'pt_BR', which is none of en, fr, de, it, es; "
+       "pt.po:3:2: error: the file is for language 'pt_BR', which is none of en, fr, de, it, es; "
        "--lang names the strings file to import into"},
       {"the reference's own language", "en.xlf",
        "<xliff><file target-language=\"en-GB\"></file></xliff>",
-       "en.xlf:1:8: error: the file is for the reference language 'eng' itself; --lang names another"},
+       "en.xlf:1:14: error: the file is for the reference language 'eng' itself; --lang names another"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,6 +211,7 @@ TEST(ImportStringsTest, TranslationsNotTakenUnlessAsked) {
   const size_t stale = po.find("msgctxt \"QUIT_CONFIRM\"");
   const size_t stale_line = 1 + std::count(po.begin(), po.begin() + stale, '\n');
   const size_t score_line = 1 + std::count(po.begin(), po.begin() + po.find("msgctxt \"SCORE\""), '\n');
+  const size_t fuzzy_line = 1 + std::count(po.begin(), po.begin() + po.find("msgctxt \"PATH\""), '\n');
   const size_t last_line = 2 + std::count(po.begin(), po.end(), '\n');
 
   RunResult run = RunIn(kImporter, {"fre.po"}, dir);
@@ -222,6 +223,9 @@ TEST(ImportStringsTest, TranslationsNotTakenUnlessAsked) {
                 "fre.po:" + std::to_string(score_line) +
                 ":1: warning: placeholders of 'SCORE' differ from the reference: %s here, %d %5.2f "
                 "in strings.eng; skipped (--force takes it)\n"
+                "fre.po:" + std::to_string(fuzzy_line) +
+                ":1: warning: the translation of 'PATH' is marked as needing work (fuzzy); not "
+                "taken (--include-fuzzy takes it)\n"
                 "fre.po:" + std::to_string(last_line) +
                 ":1: warning: 'NOT_THERE' is not an identifier of strings.eng; skipped\n");
   EXPECT_EQ(run.out,

@@ -1,0 +1,99 @@
+// The pipes of library_io.h on POSIX: pipe(2), named for the library by
+// /dev/fd/N, and a std::thread at the other end.
+#include "interchange/library_io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+namespace {
+
+bool OpenPipe(int ends[2], std::string& error) {
+  if (pipe(ends) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+  fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+  return true;
+}
+
+// The name by which the library opens a descriptor of its own on `fd`.
+std::string NameOf(int fd) {
+  return "/dev/fd/" + std::to_string(fd);
+}
+
+// Writes `bytes` into the pipe until they are all in or the reader is gone
+// (the library may stop reading at an error), then closes it.
+void Feed(int fd, const std::string& bytes) {
+  // A reader that is gone gives EPIPE here, not a signal that ends the program.
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+  const char* at = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = write(fd, at, left);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      break;
+    at += written;
+    left -= static_cast<size_t>(written);
+  }
+  close(fd);
+}
+
+// Reads the pipe to its end; the reason of a failed read in `error`.
+void Drain(int fd, std::string& bytes, std::string& error) {
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      error = std::strerror(errno);
+    if (got <= 0)
+      break;
+    bytes.append(block, static_cast<size_t>(got));
+  }
+  close(fd);
+}
+
+}  // namespace
+
+bool CallReadingBytes(const std::string& bytes, const std::function<void(const char*)>& call,
+                      std::string& error) {
+  int ends[2];
+  if (!OpenPipe(ends, error))
+    return false;
+  std::thread feeder(Feed, ends[1], std::cref(bytes));
+  call(NameOf(ends[0]).c_str());
+  close(ends[0]);  // the last read end: a feeder still writing stops
+  feeder.join();
+  return true;
+}
+
+bool CallWritingBytes(const std::function<void(const char*)>& call, std::string& bytes,
+                      std::string& error) {
+  bytes.clear();
+  int ends[2];
+  if (!OpenPipe(ends, error))
+    return false;
+  std::string readError;
+  std::thread drainer(Drain, ends[0], std::ref(bytes), std::ref(readError));
+  call(NameOf(ends[1]).c_str());
+  close(ends[1]);  // the last write end: the drainer sees the end
+  drainer.join();
+  if (!readError.empty()) {
+    error = readError;
+    return false;
+  }
+  return true;
+}
