@@ -3,6 +3,7 @@
 #include "interchange/import_merge.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +30,23 @@ size_t FindByKey(const DefinitionIndex& index, const std::string& key) {
     return std::string::npos;
   auto found = index.find(bytes);
   return found == index.end() ? std::string::npos : found->second;
+}
+
+// `text` with each %XX made the byte it stands for: how converters write
+// the characters of a name that a "#:" line cannot hold (CAF%C3%89).
+std::string PercentDecoded(const std::string& text) {
+  std::string decoded;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const std::string hex = text.substr(at + 1, 2);
+    if (text[at] == '%' && hex.size() == 2 && std::isxdigit(static_cast<unsigned char>(hex[0])) &&
+        std::isxdigit(static_cast<unsigned char>(hex[1]))) {
+      decoded += static_cast<char>(std::stoi(hex, nullptr, 16));
+      at += 2;
+    } else {
+      decoded += text[at];
+    }
+  }
+  return decoded;
 }
 
 // The definition whose identifier stands on line `line` (from 1) of the reference, or npos.
@@ -68,7 +86,9 @@ size_t FindDefinition(const SourceView& reference, const std::string& referenceN
     return found;
   }
   if (!unit.locationFile.empty() && unit.locationLine == 0) {
-    const size_t found = FindByKey(index, unit.locationFile);
+    size_t found = FindByKey(index, unit.locationFile);
+    if (found == std::string::npos)
+      found = FindByKey(index, PercentDecoded(unit.locationFile));
     if (found == std::string::npos)
       problem = "'" + unit.locationFile + notAnIdentifier;
     return found;

@@ -366,26 +366,32 @@ struct Checker {
     return end == std::string_view::npos ? pristine.size() : end;
   }
 
-  // Where the root ends when the next construct starts at `limit` (or the
-  // document ends there): after the '>' of its closing tag, or of its own
-  // tag when it has no content. npos when what stands there is no such end.
+  // After the '>' at or after `at` that ends a closing tag "</name ...>".
+  size_t AfterClosingTag(size_t at) const {
+    const size_t close = pristine.find('>', at);
+    return close == std::string_view::npos ? pristine.size() : close + 1;
+  }
+
+  // Where the root ends (after its last '>') when the next construct at the
+  // top starts at `limit` (or the document ends there).
   size_t RootEnd(pugi::xml_node root, size_t limit) const {
-    size_t at = limit;
-    while (at > 0 && IsXmlSpace(pristine[at - 1]))
-      --at;
-    if (at < 2 || pristine[at - 1] != '>')
-      return std::string_view::npos;
-    const size_t close = at - 1;
-    if (!root.first_child() && pristine[close - 1] == '/')
-      return at;  // <a/>, <a x="1"/>
-    size_t name = close;
-    while (name > 0 && IsXmlSpace(pristine[name - 1]))
-      --name;
-    const size_t length = std::strlen(root.name());
-    if (name < length + 2 || pristine.compare(name - length, length, root.name()) != 0 ||
-        pristine.compare(name - length - 2, 2, "</") != 0)
-      return std::string_view::npos;
-    return at;
+    const std::string closing = std::string("</") + root.name();
+    if (root.first_child()) {
+      const size_t at = pristine.rfind(closing, limit);
+      return at == std::string_view::npos ? limit : AfterClosingTag(at);
+    }
+    // No content: the tag ends after its name or its last attribute's
+    // value (which may hold a '>'), with "/>" or with "></name>".
+    size_t at = OffsetOf(root.name()) + std::strlen(root.name());
+    if (pugi::xml_attribute last = root.last_attribute())
+      at = OffsetOf(last.value()) + std::strlen(last.value()) + 1;
+    while (at < pristine.size() && IsXmlSpace(pristine[at]))
+      ++at;
+    if (pristine.compare(at, 2, "/>") == 0)
+      return at + 2;
+    return pristine.compare(at + 1, closing.size(), closing) == 0
+               ? AfterClosingTag(at + 1 + closing.size())
+               : at + 1;
   }
 
   // The text between the constructs at the top: white space only; one root.
@@ -400,12 +406,6 @@ struct Checker {
       const size_t start = node ? ConstructStart(node) : pristine.size();
       if (rootOpen) {
         done = RootEnd(root, start);
-        if (done == std::string_view::npos) {
-          size_t at = start;
-          while (at > 0 && IsXmlSpace(pristine[at - 1]))
-            --at;
-          return Fail(at > 0 ? at - 1 : 0, kMalformed + "text outside the root element");
-        }
         rootOpen = false;
       }
       for (size_t at = done; at < start; ++at)

@@ -104,11 +104,10 @@ bool ReadInput(const std::string& path, const Options& options, Input& input,
     if (input.language.empty()) {
       const std::string said = input.file.language.empty()
                                    ? "names no language"
-                                   : "is for language '" + input.file.language + "'";
+                                   : "is for language '" + input.file.language +
+                                         "', which is none of en, fr, de, it, es";
       out.push_back({path, input.file.languageLine, input.file.languageColumn, Severity::kError,
-                     "the file " + said +
-                         ", which is none of en, fr, de, it, es; --lang names the strings file "
-                         "to import into"});
+                     "the file " + said + "; --lang names the strings file to import into"});
       return false;
     }
   }

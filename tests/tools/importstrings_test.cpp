@@ -4,6 +4,9 @@
 // makes of it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -267,6 +270,319 @@ TEST(ImportStringsTest, CommandLine) {
   RunResult help = RunIn(kImporter, {"--help"}, dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "Usage: importstrings [options] FILE...");
+}
+
+// ---- What must not be written to, and what must not be taken ----
+
+// The folder as it was: every name, and the bytes of the strings files.
+struct Snapshot {
+  explicit Snapshot(const ScratchDir& dir) : dir(dir), names(ListDir(dir.path)) {
+    for (const std::string& name : names)
+      if (name.compare(0, 8, "strings.") == 0)
+        bytes[name] = ReadFileBytes(dir.File(name));
+  }
+  void ExpectUnchanged() const {
+    EXPECT_EQ(ListDir(dir.path), names);
+    for (const auto& file : bytes)
+      EXPECT_EQ(ReadFileBytes(dir.File(file.first)), file.second) << file.first;
+  }
+  const ScratchDir& dir;
+  std::vector<std::string> names;
+  std::map<std::string, std::string> bytes;
+};
+
+TEST(ImportStringsTest, AStringsFileInAnotherEncodingIsNotWrittenTo) {
+  struct Case {
+    const char* name;
+    const char* file;  // strings.fre or strings.eng
+    std::string bytes;
+    std::string err;
+  };
+  const std::string utf8 = "; French\nSTR_MENU_START\nNouvelle partie\n$\n";
+  const std::string tail = "; it is not written to\nimportstrings: nothing written\n";
+  const std::vector<Case> cases = {
+      {"UTF-8", "strings.fre", utf8,
+       "strings.fre: error: it looks like UTF-8 text, not UTF-16LE, and buildstrings does not "
+       "read it either" + tail},
+      {"UTF-8 with its mark", "strings.fre", "\xEF\xBB\xBF" + utf8,
+       "strings.fre: error: it looks like UTF-8 text, not UTF-16LE, and buildstrings does not "
+       "read it either" + tail},
+      {"UTF-16BE", "strings.fre", std::string("\xFE\xFF\0S\0T\0R\0_\0A\0\n\0x\0\n", 18),
+       "strings.fre: error: it looks like UTF-16BE text, not UTF-16LE, and buildstrings does not "
+       "read it either" + tail},
+      {"the reference in UTF-8", "strings.eng", "STR_MENU_START\r\nNew Game\r\n",
+       "importstrings: cannot read the reference 'strings.eng': it looks like UTF-8 text, not "
+       "UTF-16LE, and buildstrings does not read it either\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteTricky(dir);
+    ASSERT_EQ(RunIn(kExporter, {"fre"}, dir).status, 0);
+    Tool({"set", "fre.po", "PATH", "Sauvegardes"}, dir);
+    WriteFileBytes(dir.File(c.file), c.bytes);
+    Snapshot before(dir);
+    RunResult run = RunIn(kImporter, {"fre.po"}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    before.ExpectUnchanged();
+  }
+}
+
+// A French XLIFF file with one unit whose target is `target` as written.
+std::string XliffWithTarget(const std::string& target) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+         "<file original=\"strings.eng\" source-language=\"en\" target-language=\"fr\" "
+         "datatype=\"plaintext\"><body>\n"
+         "<trans-unit id=\"MENU_START\"><source>New Game</source><target>" +
+         target + "</target></trans-unit>\n</body></file></xliff>\n";
+}
+
+TEST(ImportStringsTest, WhatXmlDoesNotAllowIsAnErrorAtItsPlace) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string error;  // the first line on standard error
+  };
+  const std::string head = XliffWithTarget("@");
+  const std::string before = head.substr(0, head.find('@'));
+  const std::string after = head.substr(head.find('@') + 1);
+  auto target = [&](const std::string& text) { return before + text + after; };
+  const std::vector<Case> cases = {
+      {"a reference to NUL", target("x &#0; y"), "fre.xlf:4:64: error: malformed XML: &#0; names no XML character"},
+      {"a reference to a control character", target("&#1;"), "fre.xlf:4:62: error: malformed XML: &#1; names no XML character"},
+      {"a reference to U+FFFE", target("a&#xFFFE;"), "fre.xlf:4:63: error: malformed XML: &#xFFFE; names no XML character"},
+      {"a reference to a surrogate", target("&#xD800;"), "fre.xlf:4:62: error: malformed XML: &#xD800; names no XML character"},
+      {"an ampersand without its semicolon", target("&amp x"),
+       "fre.xlf:4:62: error: malformed XML: '&' starts no reference (&amp; stands for the character)"},
+      {"a lone ampersand", target("Q & A"),
+       "fre.xlf:4:64: error: malformed XML: '&' starts no reference (&amp; stands for the character)"},
+      {"an entity of HTML", target("a&nbsp;b"),
+       "fre.xlf:4:63: error: malformed XML: the entity &nbsp; is not defined (XML has &lt; &gt; &amp; &apos; &quot;)"},
+      {"a NUL byte", target(std::string("x\0y", 3)), "fre.xlf:4:63: error: malformed XML: U+0000 is not allowed in XML"},
+      {"a control character", target("x\x01y"), "fre.xlf:4:63: error: malformed XML: U+0001 is not allowed in XML"},
+      {"bytes that are no UTF-8", target("caf\xE9"), "fre.xlf:4:65: error: malformed XML: not UTF-8 text"},
+      {"]]> in text", target("a]]>b"), "fre.xlf:4:63: error: malformed XML: ']]>' outside a CDATA section"},
+      {"'<' in an attribute", before + "x" + after.substr(0, after.find("</body>")) +
+                                  "<trans-unit id=\"a<b\"><source>s</source></trans-unit>\n</body></file></xliff>\n",
+       "fre.xlf:5:18: error: malformed XML: '<' in an attribute value"},
+      {"an attribute given twice", target("x") .replace(target("x").find("id=\"MENU_START\""), 15,
+                                                        "id=\"MENU_START\" id=\"QUIT\""),
+       "fre.xlf:4:29: error: malformed XML: attribute 'id' given twice"},
+      {"text after the root", head + "and more\n", "fre.xlf:6:1: error: malformed XML: text outside the root element"},
+      {"a second root", head + "<xliff/>\n", "fre.xlf:6:1: error: malformed XML: a second root element <xliff>"},
+      {"a declaration after a space", " " + head, "fre.xlf:1:2: error: malformed XML: an XML declaration that is not at the start"},
+      {"two dashes in a comment", target("x<!-- a -- b -->"), "fre.xlf:4:70: error: malformed XML: '--' inside a comment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteTricky(dir);
+    WriteFileBytes(dir.File("fre.xlf"), c.bytes);
+    // What xmllint rejects.
+    EXPECT_NE(RunIn(kXmllint, {"--noout", "fre.xlf"}, dir).status, 0);
+    Snapshot before(dir);
+    RunResult run = RunIn(kImporter, {"fre.xlf"}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.error + "\nimportstrings: nothing written\n");
+    before.ExpectUnchanged();
+  }
+  // The same texts written right are taken as they read.
+  ScratchDir dir;
+  WriteTricky(dir);
+  WriteFileBytes(dir.File("fre.xlf"), target("x &amp; y&#xA0;&#233;&lt;&#x1F3AE;"));
+  EXPECT_EQ(RunIn(kXmllint, {"--noout", "fre.xlf"}, dir).status, 0);
+  RunResult run = RunIn(kImporter, {"fre.xlf"}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
+            SourceFileBytes(Replaced(kTrickyFrench, u"Nouvelle partie", u"x & y\u00A0\u00E9<\U0001F3AE")));
+}
+
+TEST(ImportStringsTest, ANulInAPoFileIsAnErrorNotTheEndOfItsString) {
+  struct Case {
+    const char* name;
+    std::string msgstr;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a NUL byte", std::string("\"a\0b\"", 5), "fre.po:8:10: error: a NUL byte, which PO cannot carry"},
+      {"an octal escape", "\"a\\0b\"", "fre.po:8:10: error: an escape that makes a NUL character, which PO cannot carry"},
+      {"a long octal escape", "\"a\\000b\"", "fre.po:8:10: error: an escape that makes a NUL character, which PO cannot carry"},
+      {"a hex escape", "\"a\\x00\"", "fre.po:8:10: error: an escape that makes a NUL character, which PO cannot carry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteTricky(dir);
+    WriteFileBytes(dir.File("fre.po"),
+                   kPoHeader + "msgctxt \"MENU_START\"\nmsgid \"New Game\"\nmsgstr " + c.msgstr + "\n");
+    Snapshot before(dir);
+    RunResult run = RunIn(kImporter, {"fre.po"}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.error + "\nimportstrings: nothing written\n");
+    before.ExpectUnchanged();
+  }
+}
+
+TEST(ImportStringsTest, ARepeatedIdentifierKeepsBothLines) {
+  // The language has STR_MENU_START twice: the first goes out, the second
+  // stays as it is through a round trip and an edit.
+  const std::u16string french =
+      u"STR_MENU_START\nNouvelle partie\nSTR_SCORE\n%d points (%5.2f%%)\n"
+      u"; the same again\nSTR_MENU_START\nUne autre partie\n$\n";
+  for (const char* file : {"fre.po", "fre.xlf"}) {
+    SCOPED_TRACE(file);
+    ScratchDir dir;
+    WriteTricky(dir);
+    WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(french));
+    RunResult exported = RunIn(kExporter, {"-o", file, "fre"}, dir);
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_EQ(exported.err,
+              "strings.fre:6:5: warning: identifier 'MENU_START' is defined again; its first "
+              "definition, on line 1, is exported, and this one is left as it is\n");
+    RunResult untouched = RunIn(kImporter, {file}, dir);
+    EXPECT_EQ(untouched.status, 0) << untouched.err;
+    EXPECT_EQ(untouched.out.compare(0, 27, "strings.fre: 0 updated, 0 a"), 0) << untouched.out;
+    EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")), SourceFileBytes(french));
+    Tool({"set", file, "MENU_START", "Nouveau jeu"}, dir);
+    RunResult edited = RunIn(kImporter, {file}, dir);
+    EXPECT_EQ(edited.status, 0) << edited.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
+              SourceFileBytes(Replaced(french, u"Nouvelle partie", u"Nouveau jeu")));
+  }
+}
+
+TEST(ImportStringsTest, AnIdentifierOnTheLastLineKeepsItsEmptyValue) {
+  // strings.fre ends with an identifier line: a string added after it must
+  // not become its value.
+  struct Case {
+    const char* name;
+    std::u16string french;
+    std::u16string expected;
+    std::u16string lineEnd;  // of the file: CR LF leaves its CR in keys and values
+  };
+  const std::vector<Case> cases = {
+      {"CR LF, without a last line feed", u"STR_MENU_START\r\nNouvelle partie\r\nSTR_CAF\u00C9",
+       u"STR_MENU_START\r\nNouvelle partie\r\nSTR_CAF\u00C9\r\n\r\nSTR_DOLLAR\r\n$ vaut\r\n", u"\r"},
+      {"LF, with a last line feed", u"STR_MENU_START\nNouvelle partie\nSTR_CAF\u00C9\n",
+       u"STR_MENU_START\nNouvelle partie\nSTR_CAF\u00C9\n\nSTR_DOLLAR\n$ vaut\n", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteTricky(dir);
+    WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(c.french));
+    ASSERT_EQ(RunIn(kExporter, {"fre"}, dir).status, 0);
+    Tool({"set", "fre.po", "DOLLAR", "$ vaut"}, dir);
+    RunResult run = RunIn(kImporter, {"fre.po"}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")), SourceFileBytes(c.expected));
+    ASSERT_EQ(RunIn(kBuilder, {}, dir).status, 0);
+    const std::string cr = c.lineEnd.empty() ? "" : "\r";
+    EXPECT_EQ(TableStrings(dir.File("bstrings.fre")),
+              (std::map<std::string, std::u16string>{{"MENU_START" + cr, u"Nouvelle partie" + c.lineEnd},
+                                                    {"CAF\xC9" + cr, c.lineEnd},
+                                                    {"DOLLAR" + cr, u"$ vaut" + c.lineEnd}}));
+  }
+}
+
+// Identifiers that look like the numbers converters give their units.
+const std::u16string kNumberedEnglish =
+    u"STR_1\r\nOne\r\nSTR_2\r\nTwo\r\nSTR_3\r\nThree\r\nSTR_4\r\nFour\r\nSTR_5\r\nFive\r\n$\r\n";
+const std::u16string kNumberedFrench = u"STR_1\r\nUn\r\nSTR_2\r\nDeux\r\n$\r\n";
+
+TEST(ImportStringsTest, UnitsFromConvertersFindTheirIdentifiers) {
+  // po2xliff numbers its units and keeps the "#:" line; the units land by
+  // their line, not on the identifiers 3, 4 and 5.
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kNumberedEnglish));
+  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(kNumberedFrench));
+  ASSERT_EQ(RunIn(kExporter, {"fre"}, dir).status, 0);
+  Tool({"set", "fre.po", "1", "Une"}, dir);
+  Tool({"set", "fre.po", "5", "Cinq"}, dir);
+  ASSERT_EQ(RunIn(kPo2xliff, {"fre.po", "fre.xlf"}, dir).status, 0);
+  ASSERT_NE(ReadFileBytes(dir.File("fre.xlf")).find("id=\"3\""), std::string::npos);
+  RunResult run = RunIn(kImporter, {"fre.xlf"}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "strings.fre: 1 updated, 1 added, 1 unchanged, 2 untranslated, 0 stale, 0 fuzzy, 0 skipped\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
+            SourceFileBytes(u"STR_1\r\nUne\r\nSTR_2\r\nDeux\r\nSTR_5\r\nCinq\r\n$\r\n"));
+
+  // xliff2po puts the id in "#:" and writes no msgctxt and no language.
+  ScratchDir other;
+  WriteTricky(other);
+  ASSERT_EQ(RunIn(kExporter, {"-o", "fre.xlf", "fre"}, other).status, 0);
+  Tool({"set", "fre.xlf", "PATH", "Sauvegardes\\slot1.sav"}, other);
+  ASSERT_EQ(RunIn(kXliff2po, {"fre.xlf", "converted.po"}, other).status, 0);
+  const std::string converted = ReadFileBytes(other.File("converted.po"));
+  ASSERT_NE(converted.find("#: PATH\nmsgid \"Saves"), std::string::npos);  // no msgctxt
+  RunResult noLanguage = RunIn(kImporter, {"converted.po"}, other);
+  EXPECT_EQ(noLanguage.status, 2);
+  EXPECT_EQ(noLanguage.err.substr(0, noLanguage.err.find('\n')),
+            "converted.po:2:1: error: the file names no language; --lang names the strings file to "
+            "import into");
+  // Its names are percent-encoded (CAF%C3%89), and the unit kept as obsolete
+  // is a unit like any other there: one the reference does not have.
+  RunResult withLanguage = RunIn(kImporter, {"--lang", "fre", "converted.po"}, other);
+  EXPECT_EQ(withLanguage.status, 1);
+  EXPECT_EQ(withLanguage.err, "converted.po:59:1: warning: 'OLD_ONLY_FR' is not an identifier of "
+                              "strings.eng; skipped\n");
+  EXPECT_EQ(withLanguage.out,
+            "strings.fre: 0 updated, 1 added, 4 unchanged, 5 untranslated, 0 stale, 0 fuzzy, 1 skipped\n");
+  EXPECT_EQ(ReadFileBytes(other.File("strings.fre")),
+            SourceFileBytes(Replaced(kTrickyFrench, u"STR_CAF\u00C9\n",
+                                     u"STR_PATH\nSauvegardes\\\\slot1.sav\nSTR_CAF\u00C9\n")));
+}
+
+TEST(ImportStringsTest, AUnitIsFoundByItsNameOnlyWhenItHasOne) {
+  // A msgctxt that is no identifier is not taken by the "#:" line beside it;
+  // a unit without either is named and skipped.
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kNumberedEnglish));
+  WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(kNumberedFrench));
+  WriteFileBytes(dir.File("fre.po"),
+                 kPoHeader +
+                     "#: strings.eng:5\nmsgctxt \"THREE\"\nmsgid \"Three\"\nmsgstr \"Trois\"\n\n"
+                     "#: strings.eng:7\nmsgid \"Four\"\nmsgstr \"Quatre\"\n\n"
+                     "msgid \"Five\"\nmsgstr \"Cinq\"\n");
+  RunResult run = RunIn(kImporter, {"fre.po"}, dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "fre.po:7:1: warning: 'THREE' is not an identifier of strings.eng; skipped\n"
+            "fre.po:15:1: warning: the unit of the text 'Five' names no identifier (no msgctxt "
+            "and no \"#:\" line); skipped\n");
+  EXPECT_EQ(run.out,
+            "strings.fre: 0 updated, 1 added, 0 unchanged, 0 untranslated, 0 stale, 0 fuzzy, 2 skipped\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
+            SourceFileBytes(u"STR_1\r\nUn\r\nSTR_2\r\nDeux\r\nSTR_4\r\nQuatre\r\n$\r\n"));
+}
+
+TEST(ImportStringsTest, AUnitThatIsNotApprovedIsFuzzy) {
+  ScratchDir dir;
+  WriteTricky(dir);
+  ASSERT_EQ(RunIn(kExporter, {"-o", "fre.xlf", "fre"}, dir).status, 0);
+  Tool({"set", "fre.xlf", "MENU_START", "Nouveau jeu"}, dir);
+  std::string xliff = ReadFileBytes(dir.File("fre.xlf"));
+  const std::string approved = "id=\"MENU_START\" resname=\"MENU_START\" xml:space=\"preserve\" approved=\"yes\"";
+  ASSERT_NE(xliff.find(approved), std::string::npos);
+  xliff.replace(xliff.find(approved) + approved.size() - 5, 5, "\"no\"");
+  WriteFileBytes(dir.File("fre.xlf"), xliff);
+  ASSERT_NE(xliff.find("<target state=\"translated\">Nouveau jeu"), std::string::npos);
+  // translate-toolkit's own reading of it.
+  EXPECT_NE(Tool({"units", "fre.xlf"}, dir).find("[\"MENU_START\", \"New Game\", \"Nouveau jeu\", true, false]"),
+            std::string::npos);
+  RunResult run = RunIn(kImporter, {"fre.xlf"}, dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "fre.xlf:5:7: warning: the translation of 'MENU_START' is marked as needing work "
+            "(fuzzy); not taken (--include-fuzzy takes it)\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")), SourceFileBytes(kTrickyFrench));
+  EXPECT_EQ(RunIn(kImporter, {"--include-fuzzy", "fre.xlf"}, dir).status, 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
+            SourceFileBytes(Replaced(kTrickyFrench, u"Nouvelle partie", u"Nouveau jeu")));
 }
 
 }  // namespace
