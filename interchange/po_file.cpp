@@ -202,8 +202,14 @@ struct PoReader {
       --diagnostic.line;
       Place(lines.LineStart(diagnostic.line + 1) - 1, diagnostic.line, diagnostic.column);
     }
-    if (diagnostic.column == 0)
-      diagnostic.column = 1;
+    // Else the first token of the line.
+    if (diagnostic.column == 0) {
+      const size_t start = lines.LineStart(diagnostic.line);
+      size_t at = start;
+      while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t'))
+        ++at;
+      diagnostic.column = at < bytes.size() && bytes[at] != '\n' ? at - start + 1 : 1;
+    }
   }
 
   // A text of the file in UTF-8; false, reported at `offset`, when it is no

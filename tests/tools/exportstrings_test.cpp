@@ -229,6 +229,7 @@ TEST(ExportStringsTest, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
   // The strings folder on a disk with no room left: the file as it was, no
   // temporary file left, and standard output whole all the same.
   ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.File("strings").c_str(), 0755), 0);
   SmallDisk disk(dir.File("strings"), "64k");
   if (!disk.mounted)
     GTEST_SKIP() << disk.error;
@@ -237,21 +238,18 @@ TEST(ExportStringsTest, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
   ASSERT_EQ(RunProgram(kExporter, {"fre"}, disk.path).status, 0);
   const std::string whole = ReadFileBytes(disk.path + "/fre.po");
   WriteFileBytes(disk.path + "/fre.po", "an older translation");
+  WriteFileBytes(disk.path + "/fre.xlf", "an older translation");
   FillUpDisk(disk.path + "/filler");
   const std::vector<std::string> listing = ListDir(disk.path);
   for (const char* format : {"po", "xliff"}) {
     SCOPED_TRACE(format);
     const std::string output = std::string("fre.") + (format[0] == 'p' ? "po" : "xlf");
-    if (output == "fre.xlf")
-      WriteFileBytes(disk.path + "/fre.xlf", "an older translation");
     RunResult run = RunProgram(kExporter, {"--format", format, "-o", output, "fre"}, disk.path);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "exportstrings: cannot write '" + output +
                            "': No space left on device; it is as it was\n");
     EXPECT_EQ(ReadFileBytes(disk.path + "/" + output), "an older translation");
-    if (output == "fre.po") {
-      EXPECT_EQ(ListDir(disk.path), listing);
-    }
+    EXPECT_EQ(ListDir(disk.path), listing);
   }
   RunResult out = RunProgram(kExporter, {"-o", "-", "fre"}, disk.path);
   EXPECT_EQ(out.status, 0) << out.err;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -277,9 +278,12 @@ TEST(ImportStringsTest, CommandLine) {
 // The folder as it was: every name, and the bytes of the strings files.
 struct Snapshot {
   explicit Snapshot(const ScratchDir& dir) : dir(dir), names(ListDir(dir.path)) {
-    for (const std::string& name : names)
-      if (name.compare(0, 8, "strings.") == 0)
+    for (const std::string& name : names) {
+      struct stat info;
+      if (name.compare(0, 8, "strings.") == 0 && stat(dir.File(name).c_str(), &info) == 0 &&
+          S_ISREG(info.st_mode))
         bytes[name] = ReadFileBytes(dir.File(name));
+    }
   }
   void ExpectUnchanged() const {
     EXPECT_EQ(ListDir(dir.path), names);
@@ -583,6 +587,365 @@ TEST(ImportStringsTest, AUnitThatIsNotApprovedIsFuzzy) {
   EXPECT_EQ(RunIn(kImporter, {"--include-fuzzy", "fre.xlf"}, dir).status, 0);
   EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
             SourceFileBytes(Replaced(kTrickyFrench, u"Nouvelle partie", u"Nouveau jeu")));
+}
+
+// ---- Files as real tools write them ----
+
+// The tricky strings exported to `file` with MENU_START translated anew,
+// and strings.fre as the import of that file makes it.
+const char kNewStart[] = "Nouveau jeu \u00E0 deux";
+const std::u16string kFrenchWithNewStart = Replaced(kTrickyFrench, u"Nouvelle partie", u"Nouveau jeu \u00E0 deux");
+
+void ExportWithNewStart(const ScratchDir& dir, const std::string& file) {
+  WriteTricky(dir);
+  ASSERT_EQ(RunIn(kExporter, {"-o", file, "fre"}, dir).status, 0);
+  Tool({"set", file, "MENU_START", kNewStart}, dir);
+}
+
+TEST(ImportStringsTest, XliffInTheEncodingItDeclaresOrItsMarkSays) {
+  // xmllint writes the same document in other encodings; each reads the same.
+  for (const char* encoding : {"ISO-8859-1", "windows-1252", "UTF-16", "UTF-16BE", "UTF-8"}) {
+    SCOPED_TRACE(encoding);
+    ScratchDir dir;
+    WriteTricky(dir);
+    // Latin-1 cannot hold the tricky French's other characters: a file of the five that it can.
+    WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(u"STR_MENU_START\nNouvelle partie\n$\n"));
+    WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(u"STR_MENU_START\r\nNew Game\r\n$\r\n"));
+    ASSERT_EQ(RunIn(kExporter, {"-o", "fre.xlf", "fre"}, dir).status, 0);
+    Tool({"set", "fre.xlf", "MENU_START", "Caf\u00E9 \u00E0 deux"}, dir);
+    RunResult encoded = RunIn(kXmllint, {"--encode", encoding, "fre.xlf"}, dir);
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    ASSERT_NE(encoded.out, ReadFileBytes(dir.File("fre.xlf")) + (std::string(encoding) == "UTF-8" ? "x" : ""));
+    WriteFileBytes(dir.File("encoded.xlf"), encoded.out);
+    RunResult run = RunIn(kImporter, {"encoded.xlf"}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
+              SourceFileBytes(u"STR_MENU_START\nCaf\u00E9 \u00E0 deux\n$\n"));
+  }
+}
+
+TEST(ImportStringsTest, PoInTheCharsetItsHeaderNames) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> convert;  // a program that rewrites fre.po into converted.po
+    std::string from, to;              // else a change of its bytes
+  };
+  const std::vector<Case> cases = {
+      {"msgconv to ISO-8859-1", {"msgconv", "-t", "ISO-8859-1", "-o", "converted.po", "fre.po"}, "", ""},
+      {"msgconv to CP1252", {"msgconv", "-t", "CP1252", "-o", "converted.po", "fre.po"}, "", ""},
+      {"charset=utf8", {}, "charset=UTF-8", "charset=utf8"},
+      {"a Language with blanks", {}, "\"Language: fr\\n\"", "\"Language:   fr  \\n\""},
+      {"a Language with a carriage return", {}, "\"Language: fr\\n\"", "\"Language: fr\\r\\n\""},
+      {"keywords after blanks", {}, "\nmsgctxt", "\n   msgctxt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteTricky(dir);
+    WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(u"STR_MENU_START\nNouvelle partie\n$\n"));
+    WriteFileBytes(dir.File("strings.eng"),
+                   SourceFileBytes(u"STR_MENU_START\r\nNew Game\r\nSTR_QUIT\r\nQuit\r\n$\r\n"));
+    ASSERT_EQ(RunIn(kExporter, {"fre"}, dir).status, 0);
+    Tool({"set", "fre.po", "MENU_START", "Caf\u00E9 \u00E0 deux"}, dir);
+    Tool({"set", "fre.po", "QUIT", "Quitter"}, dir);
+    Tool({"fuzzy", "fre.po", "QUIT"}, dir);
+    if (!c.convert.empty()) {
+      RunResult converted = RunProgram("/usr/bin/" + c.convert[0],
+                                       std::vector<std::string>(c.convert.begin() + 1, c.convert.end()),
+                                       dir.path);
+      ASSERT_EQ(converted.status, 0) << converted.err;
+    } else {
+      std::string po = ReadFileBytes(dir.File("fre.po"));
+      size_t at;
+      while ((at = po.find(c.from)) != std::string::npos)
+        po.replace(at, c.from.size(), c.to);
+      WriteFileBytes(dir.File("converted.po"), po);
+    }
+    ASSERT_NE(ReadFileBytes(dir.File("converted.po")), ReadFileBytes(dir.File("fre.po")));
+    // Where the fuzzy unit is, for its report.
+    const std::string po = ReadFileBytes(dir.File("converted.po"));
+    const size_t quit = po.find("msgctxt \"QUIT\"");
+    const size_t line = 1 + std::count(po.begin(), po.begin() + quit, '\n');
+    const size_t column = quit - po.rfind('\n', quit);
+    RunResult run = RunIn(kImporter, {"converted.po"}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "converted.po:" + std::to_string(line) + ":" + std::to_string(column) +
+                           ": warning: the translation of 'QUIT' is marked as needing work (fuzzy); "
+                           "not taken (--include-fuzzy takes it)\n");
+    EXPECT_EQ(run.out,
+              "strings.fre: 1 updated, 0 added, 0 unchanged, 0 untranslated, 0 stale, 1 fuzzy, 0 skipped\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
+              SourceFileBytes(u"STR_MENU_START\nCaf\u00E9 \u00E0 deux\n$\n"));
+  }
+}
+
+TEST(ImportStringsTest, Xliff20IsRead) {
+  ScratchDir dir;
+  WriteTricky(dir);
+  WriteFileBytes(dir.File("fre.xlf"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" version=\"2.0\" srcLang=\"en\" trgLang=\"fr\">\n"
+                 "  <file id=\"f1\">\n"
+                 "    <unit id=\"u1\" name=\"MENU_START\">\n"
+                 "      <segment state=\"translated\"><source>New Game</source><target>Nouveau jeu</target></segment>\n"
+                 "    </unit>\n"
+                 "    <group id=\"g\"><unit id=\"QUIT_CONFIRM\">\n"
+                 "      <segment state=\"final\"><source>Quit?\n</source><target>Quitter ?\n</target></segment>\n"
+                 "      <ignorable><source>Unsaved progress </source><target>La partie </target></ignorable>\n"
+                 "      <segment state=\"reviewed\"><source>is lost.</source><target>est perdue.</target></segment>\n"
+                 "    </unit></group>\n"
+                 "    <unit id=\"u3\" name=\"SCORE\">\n"
+                 "      <originalData><data id=\"d1\">%d</data><data id=\"d2\">%5.2f</data></originalData>\n"
+                 "      <segment state=\"translated\"><source><ph id=\"1\" dataRef=\"d1\"/> points (<ph id=\"2\" dataRef=\"d2\"/>%%)</source>"
+                 "<target><ph id=\"1\" dataRef=\"d1\"/> pts (<ph id=\"2\" dataRef=\"d2\"/>%%)</target></segment>\n"
+                 "    </unit>\n"
+                 "    <unit id=\"PATH\">\n"
+                 "      <segment><source>Saves\\slot1.sav</source><target>Sauvegardes\\slot1.sav</target></segment>\n"
+                 "    </unit>\n"
+                 "    <unit id=\"u5\" name=\"DOLLAR\">\n"
+                 "      <segment state=\"translated\"><source>$ is a value</source></segment>\n"
+                 "    </unit>\n"
+                 "  </file>\n"
+                 "</xliff>\n");
+  EXPECT_EQ(RunIn(kXmllint, {"--noout", "fre.xlf"}, dir).status, 0);
+  RunResult run = RunIn(kImporter, {"fre.xlf"}, dir);
+  EXPECT_EQ(run.status, 1);  // the segment without a state is still "initial"
+  EXPECT_EQ(run.err,
+            "fre.xlf:18:5: warning: the translation of 'PATH' is marked as needing work (fuzzy); "
+            "not taken (--include-fuzzy takes it)\n");
+  EXPECT_EQ(run.out,
+            "strings.fre: 2 updated, 1 added, 0 unchanged, 1 untranslated, 0 stale, 1 fuzzy, 0 skipped\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
+            SourceFileBytes(u"; French\nSTR_MENU_START\nNouveau jeu\n"
+                            u"STR_QUIT_CONFIRM\nQuitter ?\\nLa partie est perdue.\n"
+                            u"STR_SCORE\n%d pts (%5.2f%%)\n"
+                            u"STR_CAF\u00C9\nCaf\u00E9 \u2615 \u4E2D\u6587 \U0001F3AE fr\nSTR_OLD_ONLY_FR\nAncien texte\n"
+                            u"STR_CR\nun\\rdeux\n$\n"));
+}
+
+TEST(ImportStringsTest, InlineCodesAreTakenWhenTheReferenceTellsTheirText) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"),
+                 SourceFileBytes(u"STR_HELLO\r\nHello, %s!\r\nSTR_BOLD\r\nPress <b>Start</b> now\r\n"
+                                 u"STR_POINTS\r\n%d points\r\nSTR_SEGMENTS\r\nOne. Two.\r\n"
+                                 u"STR_UNKNOWN\r\nNo codes\r\nSTR_SUB\r\nA <i>note</i>\r\n$\r\n"));
+  const std::string unit = "<trans-unit id=\"";
+  WriteFileBytes(dir.File("fre.xlf"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+                 "<file original=\"strings.eng\" source-language=\"en\" target-language=\"fr\" datatype=\"plaintext\"><body>\n" +
+                     unit + "HELLO\"><source>Hello, <x id=\"1\"/>!</source><target>Bonjour, <x id=\"1\"/> !</target></trans-unit>\n" +
+                     unit + "BOLD\"><source>Press <g id=\"1\">Start</g> now</source>"
+                            "<target>Appuyez sur <g id=\"1\">D\xC3\xA9marrer</g></target></trans-unit>\n" +
+                     unit + "POINTS\"><source><ph id=\"1\">%d</ph> points</source>"
+                            "<target><ph id=\"1\">%d</ph> points (fr)</target></trans-unit>\n" +
+                     unit + "SEGMENTS\"><source><mrk mtype=\"seg\" mid=\"1\">One.</mrk> <mrk mtype=\"seg\" mid=\"2\">Two.</mrk></source>"
+                            "<target><mrk mtype=\"seg\" mid=\"1\">Un.</mrk> <mrk mtype=\"seg\" mid=\"2\">Deux.</mrk></target></trans-unit>\n" +
+                     unit + "UNKNOWN\"><source>No codes</source><target>Pas de <x id=\"9\"/> codes</target></trans-unit>\n" +
+                     unit + "SUB\"><source>A <bpt id=\"1\">&lt;i&gt;</bpt>note<ept id=\"1\">&lt;/i&gt;</ept></source>"
+                            "<target>Une <bpt id=\"1\">&lt;i<sub>x</sub>&gt;</bpt>note<ept id=\"1\">&lt;/i&gt;</ept></target></trans-unit>\n"
+                     "</body></file></xliff>\n");
+  EXPECT_EQ(RunIn(kXmllint, {"--noout", "fre.xlf"}, dir).status, 0);
+  RunResult run = RunIn(kImporter, {"fre.xlf"}, dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "fre.xlf:8:1: warning: the translation of 'UNKNOWN' cannot be taken as text: its "
+            "<target> holds the inline code <x id=\"9\"/>, which its <source> does not tie to the "
+            "text of the reference; skipped\n"
+            "fre.xlf:9:1: warning: the translation of 'SUB' cannot be taken as text: its <target> "
+            "holds a <sub> inside a <bpt>; skipped\n");
+  EXPECT_EQ(run.out,
+            "strings.fre: 0 updated, 4 added, 0 unchanged, 0 untranslated, 0 stale, 0 fuzzy, 2 skipped\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
+            SourceFileBytes(u"STR_HELLO\r\nBonjour, %s !\r\nSTR_BOLD\r\nAppuyez sur <b>D\u00E9marrer</b>\r\n"
+                            u"STR_POINTS\r\n%d points (fr)\r\nSTR_SEGMENTS\r\nUn. Deux.\r\n$\r\n"));
+}
+
+TEST(ImportStringsTest, AFileThatIsNeitherPoNorXliffIsNamedInOneLine) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string err;
+  };
+  ScratchDir dir;
+  WriteTricky(dir);
+  ASSERT_EQ(RunIn(kBuilder, {}, dir).status, 0);
+  ASSERT_EQ(RunIn(kExporter, {"fre"}, dir).status, 0);
+  const std::string po = ReadFileBytes(dir.File("fre.po"));
+  std::u16string units;
+  for (char c : po.substr(0, 200))
+    units += static_cast<unsigned char>(c);
+  const std::vector<Case> cases = {
+      {"a source string file", SourceFileBytes(kTrickyFrench),
+       "given.txt: error: this is a source string file (UTF-16LE text with STR_ identifiers), not "
+       "a PO or XLIFF file: importstrings takes the files that exportstrings writes\n"},
+      {"a string table", ReadFileBytes(dir.File("bstrings.fre")),
+       "given.txt: error: this is a binary string table, as buildstrings writes them, not a PO or "
+       "XLIFF file\n"},
+      {"a PO file in UTF-16", SourceFileBytes(units),
+       "given.txt: error: this is UTF-16LE text that is no XLIFF; a PO file is read in UTF-8 or the "
+       "charset its header names\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir.File("given.txt"), c.bytes);
+    Snapshot before(dir);
+    RunResult run = RunIn(kImporter, {"given.txt"}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err + "importstrings: nothing written\n");
+    before.ExpectUnchanged();
+  }
+}
+
+// ---- Links, modes and owners ----
+
+TEST(ImportStringsTest, LinksAndModesAreKept) {
+  ScratchDir dir;
+  ExportWithNewStart(dir, "fre.po");
+  // strings.fre is a link to a file of another folder, with mode 0640 and
+  // (as root) another owner.
+  ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0755), 0);
+  ASSERT_EQ(rename(dir.File("strings.fre").c_str(), dir.File("shared/strings.fre").c_str()), 0);
+  ASSERT_EQ(symlink("shared/strings.fre", dir.File("strings.fre").c_str()), 0);
+  ASSERT_EQ(chmod(dir.File("shared/strings.fre").c_str(), 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(dir.File("shared/strings.fre").c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
+  }
+  RunResult run = RunIn(kImporter, {"fre.po"}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  struct stat info;
+  ASSERT_EQ(lstat(dir.File("strings.fre").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadFileBytes(dir.File("shared/strings.fre")), SourceFileBytes(kFrenchWithNewStart));
+  ASSERT_EQ(stat(dir.File("shared/strings.fre").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, kUnprivilegedUser);
+  }
+  EXPECT_EQ(ListDir(dir.File("shared")), std::vector<std::string>{"strings.fre"});
+
+  // The exported file through its link as well.
+  ASSERT_EQ(rename(dir.File("fre.po").c_str(), dir.File("shared/fre.po").c_str()), 0);
+  ASSERT_EQ(symlink("shared/fre.po", dir.File("fre.po").c_str()), 0);
+  ASSERT_EQ(RunIn(kExporter, {"fre"}, dir).status, 0);
+  ASSERT_EQ(lstat(dir.File("fre.po").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_NE(ReadFileBytes(dir.File("shared/fre.po")).find(kNewStart), std::string::npos);
+}
+
+TEST(ImportStringsTest, AFileWithHardLinksIsNotReplaced) {
+  // A new file in its place would part it from its other name, which would
+  // keep the old text: nothing is written, and both names say so.
+  for (const char* written : {"strings.fre", "fre.po"}) {
+    SCOPED_TRACE(written);
+    ScratchDir dir;
+    ExportWithNewStart(dir, "fre.po");
+    ASSERT_EQ(link(dir.File(written).c_str(), dir.File("other name").c_str()), 0);
+    Snapshot before(dir);
+    const std::string old = ReadFileBytes(dir.File(written));
+    const std::string problem = "it has 2 names (hard links), and a new file in its place would "
+                                "part it from the others; copy it to a file of its own first";
+    RunResult run = std::string(written) == "fre.po" ? RunIn(kExporter, {"fre"}, dir)
+                                                     : RunIn(kImporter, {"fre.po"}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string(written) == "fre.po"
+                           ? "exportstrings: cannot write 'fre.po': " + problem + "\n"
+                           : "strings.fre: error: " + problem +
+                                 "; it is not written to\nimportstrings: nothing written\n");
+    EXPECT_EQ(ReadFileBytes(dir.File(written)), old);
+    EXPECT_EQ(ReadFileBytes(dir.File("other name")), old);
+    before.ExpectUnchanged();
+  }
+}
+
+// ---- Reports ----
+
+TEST(ImportStringsTest, EveryStringsFileIsCheckedBeforeAnyIsWritten) {
+  // Two languages; the second cannot be written. The first stays as it was.
+  struct Case {
+    const char* name;
+    std::function<void(const ScratchDir&)> spoil;  // what is done to strings.ger
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"a folder", [](const ScratchDir& dir) { ASSERT_EQ(mkdir(dir.File("strings.ger").c_str(), 0755), 0); },
+       "strings.ger: error: cannot read it: Is a directory; it is not written to\n"},
+      {"UTF-8", [](const ScratchDir& dir) { WriteFileBytes(dir.File("strings.ger"), "STR_A\nB\n"); },
+       "strings.ger: error: it looks like UTF-8 text, not UTF-16LE, and buildstrings does not read "
+       "it either; it is not written to\n"},
+      {"a loop of links", [](const ScratchDir& dir) { ASSERT_EQ(symlink("strings.ger", dir.File("strings.ger").c_str()), 0); },
+       "strings.ger: error: cannot read it: Too many levels of symbolic links; it is not written to\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    ExportWithNewStart(dir, "fre.po");
+    ASSERT_EQ(RunIn(kExporter, {"ger"}, dir).status, 0);
+    Tool({"set", "ger.po", "MENU_START", "Neues Spiel"}, dir);
+    c.spoil(dir);
+    Snapshot before(dir);
+    RunResult run = RunIn(kImporter, {"fre.po", "ger.po"}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err + "importstrings: nothing written\n");
+    EXPECT_EQ(run.out, "");
+    before.ExpectUnchanged();
+  }
+}
+
+TEST(ImportStringsTest, AFailedWriteIsNotCountedAsUpdated) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.File("strings").c_str(), 0755), 0);
+  SmallDisk disk(dir.File("strings"), "64k");
+  if (!disk.mounted)
+    GTEST_SKIP() << disk.error;
+  WriteFileBytes(disk.path + "/strings.eng", SourceFileBytes(kTrickyEnglish));
+  WriteFileBytes(disk.path + "/strings.fre", SourceFileBytes(kTrickyFrench));
+  ASSERT_EQ(RunProgram(kExporter, {"fre"}, disk.path).status, 0);
+  RunResult set = RunProgram(kPython, {kTranslationTool, "set", "fre.po", "MENU_START", kNewStart}, disk.path);
+  ASSERT_EQ(set.status, 0) << set.err;
+  FillUpDisk(disk.path + "/filler");
+  const std::vector<std::string> listing = ListDir(disk.path);
+  RunResult run = RunProgram(kImporter, {"fre.po"}, disk.path);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "strings.fre: error: cannot write: No space left on device; it is as it was\n");
+  EXPECT_EQ(run.out,
+            "strings.fre: 0 updated, 0 added, 3 unchanged, 6 untranslated, 0 stale, 0 fuzzy, 0 skipped; "
+            "not written (No space left on device), so 1 change is not made\n");
+  EXPECT_EQ(ReadFileBytes(disk.path + "/strings.fre"), SourceFileBytes(kTrickyFrench));
+  EXPECT_EQ(ListDir(disk.path), listing);
+}
+
+TEST(ImportStringsTest, ReportsPointAtTheirPlace) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    std::string err;  // all of it
+  };
+  const std::vector<Case> cases = {
+      {"the first of two messages alike", "fre.po",
+       kPoHeader + "msgctxt \"SCORE\"\nmsgid \"x\"\nmsgstr \"y\"\n\n  msgctxt \"SCORE\"\n  msgid \"x\"\n  msgstr \"z\"\n",
+       "fre.po:11:3: error: duplicate message definition\n"
+       "fre.po:6:1: note: this is the location of the first definition\n"},
+      {"a language the game lacks, in a header after blanks", "pt.po",
+       "msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: x\\n\"\n  \"Language: pt\\n\"\n",
+       "pt.po:4:4: error: the file is for language 'pt', which is none of en, fr, de, it, es; "
+       "--lang names the strings file to import into\n"},
+      {"no language, in a PO header", "none.po", "msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: x\\n\"\n",
+       "none.po:1:1: error: the file names no language; --lang names the strings file to import into\n"},
+      {"no language, in XLIFF", "none.xlf", "<xliff version=\"1.2\">\n  <file original=\"x\"/>\n</xliff>\n",
+       "none.xlf:2:3: error: the file names no language; --lang names the strings file to import into\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteTricky(dir);
+    WriteFileBytes(dir.File(c.file), c.bytes);
+    RunResult run = RunIn(kImporter, {c.file}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err + "importstrings: nothing written\n");
+  }
 }
 
 }  // namespace
