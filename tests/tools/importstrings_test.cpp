@@ -627,12 +627,12 @@ TEST(ImportStringsTest, XliffInTheEncodingItDeclaresOrItsMarkSays) {
 TEST(ImportStringsTest, PoInTheCharsetItsHeaderNames) {
   struct Case {
     const char* name;
-    std::vector<std::string> convert;  // a program that rewrites fre.po into converted.po
+    std::vector<std::string> convert;  // msgconv's arguments that make converted.po of fre.po
     std::string from, to;              // else a change of its bytes
   };
   const std::vector<Case> cases = {
-      {"msgconv to ISO-8859-1", {"msgconv", "-t", "ISO-8859-1", "-o", "converted.po", "fre.po"}, "", ""},
-      {"msgconv to CP1252", {"msgconv", "-t", "CP1252", "-o", "converted.po", "fre.po"}, "", ""},
+      {"msgconv to ISO-8859-1", {"-t", "ISO-8859-1", "-o", "converted.po", "fre.po"}, "", ""},
+      {"msgconv to CP1252", {"-t", "CP1252", "-o", "converted.po", "fre.po"}, "", ""},
       {"charset=utf8", {}, "charset=UTF-8", "charset=utf8"},
       {"a Language with blanks", {}, "\"Language: fr\\n\"", "\"Language:   fr  \\n\""},
       {"a Language with a carriage return", {}, "\"Language: fr\\n\"", "\"Language: fr\\r\\n\""},
@@ -650,9 +650,7 @@ TEST(ImportStringsTest, PoInTheCharsetItsHeaderNames) {
     Tool({"set", "fre.po", "QUIT", "Quitter"}, dir);
     Tool({"fuzzy", "fre.po", "QUIT"}, dir);
     if (!c.convert.empty()) {
-      RunResult converted = RunProgram("/usr/bin/" + c.convert[0],
-                                       std::vector<std::string>(c.convert.begin() + 1, c.convert.end()),
-                                       dir.path);
+      RunResult converted = RunIn(kMsgconv, c.convert, dir);
       ASSERT_EQ(converted.status, 0) << converted.err;
     } else {
       std::string po = ReadFileBytes(dir.File("fre.po"));

@@ -18,6 +18,7 @@ const std::string kPython = TRANSLATE_PYTHON;          // the Python that has tr
 const std::string kTranslationTool = TRANSLATION_TOOL;  // its API, as a translation tool uses it
 const std::string kMsgfmt = MSGFMT_PATH;
 const std::string kMsgmerge = MSGMERGE_PATH;
+const std::string kMsgconv = MSGCONV_PATH;
 const std::string kXmllint = XMLLINT_PATH;
 const std::string kPofilter = POFILTER_PATH;
 const std::string kXliff2po = XLIFF2PO_PATH;
