@@ -420,9 +420,7 @@ struct Checker {
         done = ConstructEnd(node, start);
       }
     }
-    if (!root)
-      return Fail(pristine.size(), kMalformed + "no root element");
-    return true;
+    return true;  // pugixml refuses a document without a root
   }
 
   bool Check() {

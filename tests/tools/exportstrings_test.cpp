@@ -304,7 +304,7 @@ TEST(ExportStringsTest, WhatCannotBeExportedIsAnError) {
        "exportstrings: cannot read 'strings.fre': it looks like UTF-8 text, not UTF-16LE, and "
        "buildstrings does not read it either\n"},
       {"a language in UTF-16BE", {"-o", "fre.xlf", "fre"},
-       "\xFE\xFF" + std::string("\0S\0T\0R\0_\0A\0\r\0\n\0x\0\r\0\n", 22), "",
+       "\xFE\xFF" + std::string("\0S\0T\0R\0_\0A\0\r\0\n\0x\0\r\0\n", 20), "",
        "exportstrings: cannot read 'strings.fre': it looks like UTF-16BE text, not UTF-16LE, and "
        "buildstrings does not read it either\n"},
       {"a reference in UTF-8", {"fre"}, "", "STR_MENU_START\nNew Game\n",
