@@ -91,3 +91,15 @@ void SortByPosition(DiagnosticList& diagnostics) {
     for (Diagnostic& diagnostic : group)
       diagnostics.push_back(std::move(diagnostic));
 }
+
+DiagnosticList ErrorsOnly(const DiagnosticList& diagnostics) {
+  DiagnosticList errors;
+  bool inError = false;
+  for (const Diagnostic& diagnostic : diagnostics) {
+    if (!IsRelatedNote(diagnostic))
+      inError = diagnostic.severity == Severity::kError;
+    if (inError)
+      errors.push_back(diagnostic);
+  }
+  return errors;
+}

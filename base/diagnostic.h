@@ -61,6 +61,9 @@ std::string ShowSpaced(const Items& items, Text text) {
 // "1 error", "2 warnings": a count and the noun in its singular or plural form.
 std::string CountOf(size_t count, const char* singular, const char* plural);
 
+// The errors of `diagnostics`, each with the related notes that follow it.
+DiagnosticList ErrorsOnly(const DiagnosticList& diagnostics);
+
 // Puts each finding, with the related notes that follow it, in order of
 // position; findings at the same place keep their order.
 void SortByPosition(DiagnosticList& diagnostics);

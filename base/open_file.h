@@ -24,3 +24,6 @@ inline FileStatus FileFailure(std::string reason, bool missing = false) {
 // Other programs stay free to read and write the file. On failure `status`
 // says why ("Is a directory", "not a regular file", ...).
 FILE* OpenRegularFile(const std::string& name, FileStatus& status);
+
+// Standard input, set to binary mode where the platform tells text from binary.
+FILE* StandardInputAsBytes();

@@ -43,3 +43,7 @@ FILE* OpenRegularFile(const std::string& name, FileStatus& status) {
   status = FileStatus{true, false, {}};
   return stream;
 }
+
+FILE* StandardInputAsBytes() {
+  return stdin;
+}

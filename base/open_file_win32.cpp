@@ -59,3 +59,8 @@ FILE* OpenRegularFile(const std::string& name, FileStatus& status) {
   status = FileStatus{true, false, {}};
   return stream;
 }
+
+FILE* StandardInputAsBytes() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  return stdin;
+}

@@ -13,3 +13,17 @@
 // it holds `limit` bytes or more.
 FileStatus ReadWholeFile(const std::string& name, std::string& bytes,
                          uint64_t limit = UINT64_MAX);
+
+// The operand that stands for standard input on a command line, and the
+// name that messages give it.
+inline constexpr char kStandardInputOperand[] = "-";
+inline constexpr char kStandardInputName[] = "<stdin>";
+
+// ReadWholeFile, except that kStandardInputOperand reads standard input to
+// its end, as bytes (binary mode on Windows).
+FileStatus ReadWholeInput(const std::string& operand, std::string& bytes,
+                          uint64_t limit = UINT64_MAX);
+
+// The name that messages give `operand`: kStandardInputName for
+// kStandardInputOperand, else the operand itself.
+std::string ShownInputName(const std::string& operand);

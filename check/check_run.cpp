@@ -30,6 +30,8 @@ struct CheckedFile {
   bool usable = true;
   bool keepsTable = false;  // buildstrings leaves its table as it is
   bool skipped = false;     // a listed name that buildstrings cannot open either
+  bool listed = false;      // found by a folder's listing, not named: its table is checked
+  bool fromInput = false;   // standard input: no folder, no table beside it
   CheckedSource source;
   DiagnosticList diagnostics;
   DiagnosticList tableDiagnostics;  // the table beside it, reported right after it
@@ -133,39 +135,77 @@ struct Run {
     result.ioErrors.push_back("cannot read '" + name + "': " + reason);
   }
 
-  bool AlreadyChecked(const std::string& name) const {
-    for (const CheckedFile& file : files)
-      if (SameFile(file.name, name))
-        return true;
-    return false;
+  // The checked file that is `name`, among the first `among` files (all by
+  // default), or nullptr.
+  CheckedFile* Checked(const std::string& name, size_t among = std::string::npos) {
+    for (size_t i = 0; i < files.size() && i < among; ++i)
+      if (!files[i].fromInput && SameFile(files[i].name, name))
+        return &files[i];
+    return nullptr;
   }
 
-  // A FILE of the command line: a source or a table, told apart by content.
-  void AddNamed(const std::string& name) {
-    if (AlreadyChecked(name))
+  // A FILE of the command line: a source or a table, told apart by content,
+  // or a folder, checked as if the checker ran in it.
+  void AddNamed(const std::string& operand) {
+    const bool fromInput = operand == kStandardInputOperand;
+    std::error_code error;
+    if (!fromInput && std::filesystem::is_directory(operand, error)) {
+      AddFolder(operand);
       return;
+    }
+    const std::string name = ShownInputName(operand);
+    if (!fromInput && Checked(name))
+      return;
+    options.progress("checking " + name);
     std::string bytes;
-    const FileStatus read = ReadWholeFile(name, bytes);
+    const FileStatus read = ReadWholeInput(operand, bytes);
     if (!read) {
       CannotRead(name, read.reason);
       return;
     }
     CheckedFile file;
+    file.fromInput = fromInput;
     if (IsTableBytes(bytes)) {
       file.name = name;
       file.isTable = true;
       file.tableBytes = std::move(bytes);
       files.push_back(std::move(file));
     } else if (CheckSourceFile(name, bytes, file)) {
+      file.fromInput = fromInput;
       files.push_back(std::move(file));
     } else {
       CannotRead(name, "too large for a source text");
     }
   }
 
-  // A name of the folder's listing: buildstrings reads it as a source, or
+  // Every strings.* of `folder` ("" for the current one), as a listed name.
+  void AddFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    const bool current = folder.empty() || folder == "." ||
+                         (folder.size() == 2 && folder[0] == '.' && IsSeparator(folder[1]));
+    if (!(current ? ListSourceFiles(names) : ListSourceFilesIn(folder, names))) {
+      result.ioErrors.push_back(current ? "no strings.* files in the current folder"
+                                        : "no strings.* files in the folder '" + folder + "'");
+      return;
+    }
+    std::string prefix;
+    if (!current)
+      prefix = IsSeparator(folder.back()) ? folder : folder + "/";
+    // Each name of the listing, as buildstrings reads them; a file named
+    // before the folder is not read again, but its table is checked too.
+    const size_t before = files.size();
+    for (const std::string& name : names) {
+      if (CheckedFile* named = Checked(prefix + name, before))
+        named->listed = true;
+      else
+        AddListed(prefix + name);
+    }
+  }
+
+  // A name of a folder's listing: buildstrings reads it as a source, or
   // skips it when it cannot open it.
   void AddListed(const std::string& name) {
+    options.progress("checking " + name);
     std::string bytes;
     CheckedFile file;
     if (!ReadWholeFile(name, bytes) || !CheckSourceFile(name, bytes, file)) {
@@ -175,13 +215,15 @@ struct Run {
       file.diagnostics.push_back(MakeFinding(rules::kSkippedEntry, name, 0, 0,
                                              WhyUnreadable(name) + "; buildstrings skips it too"));
     }
+    file.listed = true;
     files.push_back(std::move(file));
   }
 
   // The checked source of `name`, or of the same name in letter case folded.
   const CheckedFile* FindChecked(const std::string& name) const {
     for (const CheckedFile& file : files)
-      if (!file.isTable && !file.skipped && DirectoryOf(file.name) == DirectoryOf(name) &&
+      if (!file.isTable && !file.skipped && !file.fromInput &&
+          DirectoryOf(file.name) == DirectoryOf(name) &&
           FoldKey(BaseName(file.name)) == FoldKey(BaseName(name)))
         return &file;
     for (const CheckedFile& file : references)
@@ -212,15 +254,19 @@ struct Run {
     for (CheckedFile& file : files) {
       if (file.isTable || file.skipped || !file.usable)
         continue;
-      const std::string wanted = DirectoryOf(file.name) + "strings." + options.reference;
+      const std::string folder = file.fromInput ? "" : DirectoryOf(file.name);
+      const std::string wanted = folder + "strings." + options.reference;
       const CheckedFile* reference = SourceNamed(wanted);
-      if (reference == &file)
-        continue;
-      if (reference && reference->usable) {
+      const bool compared = reference && reference != &file && reference->usable;
+      if (compared) {
+        options.progress("comparing " + file.name + " with " + wanted);
         CompareWithReference(reference->source, file.source, options.compare, file.diagnostics);
-        SortByPosition(file.diagnostics);
-        continue;
+      } else {
+        CheckValuesAlone(file.source, file.diagnostics);
       }
+      SortByPosition(file.diagnostics);
+      if (compared || reference == &file)
+        continue;
       bool reported = false;
       for (const std::string& name : missing)
         reported = reported || name == wanted;
@@ -249,6 +295,7 @@ struct Run {
   // Checks the table `tableName` of `bytes`, with the source beside it when there is one.
   void CheckTableFile(const std::string& tableName, const std::string& bytes,
                       const CheckedFile* source, DiagnosticList& out) {
+    options.progress("checking " + tableName);
     checkedTables.push_back(tableName);
     ++result.files;
     const bool compare = source && !source->keepsTable;
@@ -275,9 +322,9 @@ struct Run {
   // A table of the command line, against the source beside it when its name
   // is b + a source's name.
   void CheckNamedTable(CheckedFile& file) {
-    if (TableChecked(file.name))
+    if (!file.fromInput && TableChecked(file.name))
       return;
-    const std::string base = BaseName(file.name);
+    const std::string base = file.fromInput ? std::string() : BaseName(file.name);
     const bool besideSource = !base.empty() && (base[0] == 'b' || base[0] == 'B') &&
                               IsSourceFileName(std::string_view(base).substr(1));
     const CheckedFile* source =
@@ -291,9 +338,8 @@ struct Run {
     for (CheckedFile& file : files)
       if (file.isTable)
         CheckNamedTable(file);
-    const bool beside = options.files.empty() || options.tables;
     for (CheckedFile& file : files)
-      if (!file.isTable && !file.skipped && beside)
+      if (!file.isTable && !file.skipped && !file.fromInput && (file.listed || options.tables))
         CheckTableBeside(file);
   }
 
@@ -314,18 +360,11 @@ struct Run {
 CheckResult RunChecks(const CheckOptions& options) {
   CheckResult result;
   Run run{options, result, {}, {}, {}};
-  if (options.files.empty()) {
-    std::vector<std::string> names;
-    if (!ListSourceFiles(names)) {
-      result.ioErrors.push_back("no strings.* files in the current folder");
-      return result;
-    }
-    for (const std::string& name : names)
-      run.AddListed(name);
-  } else {
+  if (options.files.empty())
+    run.AddFolder("");
+  else
     for (const std::string& name : options.files)
       run.AddNamed(name);
-  }
   run.CompareLanguages();
   run.CheckTables();
   run.Collect();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,14 @@
 #include "check/languages.h"
 
 struct CheckOptions {
-  std::vector<std::string> files;  // none: every strings.* of the current folder
+  // None: every strings.* of the current folder; "-" (once) is standard input.
+  std::vector<std::string> files;
   std::string reference = "eng";   // the reference language's extension
   bool referenceGiven = false;     // --reference: a missing reference is an I/O error
   bool tables = false;             // every source's table is checked, also of a named source
   CompareOptions compare;
+  // Told of each step of the run ("checking strings.fre"), for a progress line.
+  std::function<void(const std::string& step)> progress = [](const std::string&) {};
 };
 
 struct CheckResult {

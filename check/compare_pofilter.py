@@ -9,18 +9,25 @@ resolved), runs pofilter with the checks that match checkstrings' and
 checkstrings --format json, and prints per check what each tool found, as
 Markdown tables. FOLDER/faults.txt lists the planted faults ("LANG ID CHECK"
 lines); a finding on any other entry counts as a false positive.
+checkstrings is build/checkstrings beside this script's folder unless
+--checkstrings names another; pofilter is found on PATH.
 
 Exit status 0 when checkstrings finds every planted fault (so every one that
-pofilter finds) and nothing else, 1 otherwise, 2 when a tool cannot run.
-Uses Debian's python3, where the package translate-toolkit puts its modules.
+pofilter finds) and nothing else, 1 otherwise, 2 for a usage error or when a
+tool or a file is missing or cannot run. Uses Debian's python3, where the
+package translate-toolkit puts its modules.
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 
-from translate.storage import pypo
+try:
+    from translate.storage import pypo
+except ImportError:
+    pypo = None
 
 REFERENCE = "eng"
 # pofilter's --language for each language extension.
@@ -30,6 +37,10 @@ ROWS = [
     ("blank", ["blank"], ["blank", "untranslated"]),
     ("untranslated", ["untranslated"], ["unchanged"]),
     ("placeholders", ["placeholders"], ["printf"]),
+    ("numbered and plain mixed", ["placeholder-mix"], ["printf"]),
+    ("percent signs", ["percent-sign"], ["printf"]),
+    ("width and precision", ["placeholder-width"], ["printf"]),
+    ("brace placeholders", ["brace-placeholders"], ["pythonbraceformat"]),
     ("newlines", ["newlines"], ["newlines"]),
     ("white space at the ends", ["end-whitespace"], ["startwhitespace", "endwhitespace"]),
     ("markup", ["markup"], ["xmltags"]),
@@ -101,15 +112,25 @@ def export_po(reference, translation, path):
         out.write(bytes(store))
 
 
-def run_pofilter(po_path, language, work):
+def fail(message):
+    """Ends the run with exit status 2 and `message` on standard error."""
+    sys.stderr.write("compare_pofilter.py: " + message + "\n")
+    sys.exit(2)
+
+
+def run_pofilter(pofilter, po_path, language, work):
     """{identifier: set of pofilter checks} for one PO file."""
     out_path = os.path.join(work, "failed-" + language + ".po")
-    command = ["/usr/bin/python3", "/usr/bin/pofilter", "--progress=none", "--nofuzzy",
+    command = [sys.executable, pofilter, "--progress=none", "--nofuzzy",
                "--language=" + LANGUAGE_CODES.get(language, language)]
     for check in POFILTER_CHECKS:
         command += ["-t", check]
-    subprocess.run(command + [po_path, out_path], check=True)
+    result = subprocess.run(command + [po_path, out_path], capture_output=True, check=False)
+    if result.returncode != 0:
+        fail("pofilter failed on %s: %s" % (language, result.stderr.decode(errors="replace").strip()))
     found = {}
+    if not os.path.exists(out_path):  # pofilter writes nothing when every unit passes
+        return found
     with open(out_path, "rb") as failed:
         for unit in pypo.pofile(failed.read()).units:
             if unit.isheader():
@@ -124,8 +145,7 @@ def run_checkstrings(checkstrings, folder, lines):
     result = subprocess.run([checkstrings, "--format", "json"], cwd=folder, capture_output=True,
                             check=False)
     if result.returncode not in (0, 1):
-        sys.stderr.write(result.stderr.decode(errors="replace"))
-        sys.exit(2)
+        fail("checkstrings failed: " + result.stderr.decode(errors="replace").strip())
     found = {}
     for finding in json.loads(result.stdout)["findings"]:
         language = finding["file"].rsplit(".", 1)[-1]
@@ -135,18 +155,34 @@ def run_checkstrings(checkstrings, folder, lines):
     return found
 
 
-def main():
-    args = sys.argv[1:]
-    checkstrings = "checkstrings"
+def find_tools(args):
+    """(checkstrings, pofilter, FOLDER) of the command line; ends the run when one is missing."""
+    checkstrings = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "build", "checkstrings")
     if len(args) >= 2 and args[0] == "--checkstrings":
         checkstrings, args = os.path.abspath(args[1]), args[2:]
-    if len(args) != 1:
-        sys.exit(__doc__.split("\n\n")[1])
-    folder = args[0]
+    if len(args) != 1 or args[0].startswith("-"):
+        sys.stderr.write("usage:" + __doc__.split("\n\n")[1].strip("\n")[3:] + "\n")
+        sys.exit(2)
+    if not (os.path.isfile(checkstrings) and os.access(checkstrings, os.X_OK)):
+        fail("no checkstrings program at %s (build it first, or name one with --checkstrings PATH)"
+             % checkstrings)
+    pofilter = shutil.which("pofilter")
+    if pypo is None or not pofilter:
+        fail("pofilter is not installed (Debian: translate-toolkit)")
+    return checkstrings, pofilter, args[0]
+
+
+def main():
+    checkstrings, pofilter, folder = find_tools(sys.argv[1:])
+    if not os.path.isdir(folder):
+        fail("no folder '%s'" % folder)
     sources = {}
     for name in sorted(os.listdir(folder)):
-        if name.lower().startswith("strings."):
+        if name.lower().startswith("strings.") and os.path.isfile(os.path.join(folder, name)):
             sources[name.split(".", 1)[1]] = read_source(os.path.join(folder, name))
+    if REFERENCE not in sources:
+        fail("no strings.%s in '%s' to compare the languages with" % (REFERENCE, folder))
     reference = sources.pop(REFERENCE)
     faults = read_faults(folder)
     lines = {(language, line): key for language, entries in sources.items()
@@ -157,7 +193,7 @@ def main():
         for language, entries in sources.items():
             po_path = os.path.join(work, language + ".po")
             export_po(reference, entries, po_path)
-            for key, checks in run_pofilter(po_path, language, work).items():
+            for key, checks in run_pofilter(pofilter, po_path, language, work).items():
                 by_pofilter[(language, key)] = checks
     by_checkstrings = run_checkstrings(checkstrings, folder, lines)
 

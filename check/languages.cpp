@@ -4,7 +4,9 @@
 
 #include <unordered_map>
 
+#include "check/placeholders.h"
 #include "check/rules.h"
+#include "check/text_units.h"
 
 namespace {
 
@@ -13,6 +15,11 @@ std::string WithoutLineEnd(std::string_view key) {
   if (!key.empty() && key.back() == '\r')
     key.remove_suffix(1);
   return std::string(key);
+}
+
+// The place of the value line of entry `index`.
+size_t ValueLine(const CheckedSource& source, size_t index) {
+  return source.positions[index].line + 1;
 }
 
 // The quality checks of one translated value, at its value line.
@@ -24,9 +31,9 @@ void CheckValue(const CheckedSource& reference, size_t theirs, const CheckedSour
                        sameOk, options.quality);
   for (const QualityFinding& finding : found) {
     out.push_back(
-        MakeFinding(finding.rule, other.name, other.positions[mine].line + 1, 1, finding.message));
-    out.push_back(RelatedNote(reference.name, reference.positions[theirs].line + 1, 1,
-                              "reference value here"));
+        MakeFinding(finding.rule, other.name, ValueLine(other, mine), 1, finding.message));
+    out.push_back(
+        RelatedNote(reference.name, ValueLine(reference, theirs), 1, "reference value here"));
   }
 }
 
@@ -87,4 +94,16 @@ void CompareWithReference(const CheckedSource& reference, const CheckedSource& o
   }
   SortByPosition(found);
   out.insert(out.end(), found.begin(), found.end());
+}
+
+void CheckValuesAlone(const CheckedSource& source, DiagnosticList& out) {
+  const auto first = FirstDefinitions(source);
+  for (size_t i = 0; i < source.entries.size(); ++i) {
+    if (!IsFirst(first, source.entries.Key(i), i))
+      continue;
+    const std::u16string_view value = WithoutCarriageReturn(source.entries.Value(i));
+    for (const ValueFinding& finding : CheckPlaceholderForms(value, IsFormatString(value)))
+      out.push_back(
+          MakeFinding(finding.rule, source.name, ValueLine(source, i), 1, finding.message));
+  }
 }

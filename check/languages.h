@@ -1,5 +1,6 @@
 // One language's strings against the reference language's: missing and
-// extra identifiers, and values whose placeholders differ.
+// extra identifiers, and values whose placeholders differ; and the values of
+// a language that is compared with none.
 #pragma once
 
 #include <string>
@@ -27,3 +28,9 @@ struct CompareOptions {
 // Identifiers are compared without the carriage return of a CR LF line end.
 void CompareWithReference(const CheckedSource& reference, const CheckedSource& other,
                           const CompareOptions& options, DiagnosticList& out);
+
+// Appends the findings of each value of `source` on its own (placeholders
+// that no formatter takes: numbered and plain mixed, percent signs not
+// written %% in a format string), for a source that is compared with no
+// reference: the reference itself, or a language without one.
+void CheckValuesAlone(const CheckedSource& source, DiagnosticList& out);

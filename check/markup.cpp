@@ -1,33 +1,23 @@
 // FindMarkup: a small reader of start, end and empty-element tags with their
-// attributes, and of style braces.
+// attributes, and the style braces that the brace rule names.
 #include "check/markup.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "base/diagnostic.h"
+#include "check/text_units.h"
 
 namespace {
 
-bool IsAsciiLetter(char16_t unit) {
-  return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
-}
-
 bool IsNameUnit(char16_t unit) {
-  return IsAsciiLetter(unit) || (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u'-' ||
+  return IsAsciiLetterUnit(unit) || IsDigitUnit(unit) || unit == u'_' || unit == u'-' ||
          unit == u':' || unit == u'.';
 }
 
 bool IsSpace(char16_t unit) {
   return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r';
-}
-
-// Units as text for messages: ASCII as it is, anything else as U+XXXX.
-std::string Narrow(std::u16string_view units) {
-  std::string text;
-  for (char16_t unit : units)
-    text += unit >= 0x20 && unit < 0x7F ? std::string(1, static_cast<char>(unit)) : ShowUnit(unit);
-  return text;
 }
 
 void SkipSpaces(std::u16string_view value, size_t& at) {
@@ -68,7 +58,7 @@ bool ReadTag(std::u16string_view value, size_t start, MarkupTag& tag) {
   const bool closing = at < value.size() && value[at] == u'/';
   if (closing)
     ++at;
-  if (at >= value.size() || !IsAsciiLetter(value[at]))
+  if (at >= value.size() || !IsAsciiLetterUnit(value[at]))
     return false;
   size_t nameEnd = ReadName(value, at);
   const std::u16string_view name = value.substr(at, nameEnd - at);
@@ -87,7 +77,7 @@ bool ReadTag(std::u16string_view value, size_t start, MarkupTag& tag) {
       ++at;
       break;
     }
-    if (closing || at == before || !IsAsciiLetter(value[at]))
+    if (closing || at == before || !IsAsciiLetterUnit(value[at]))
       return false;
     size_t attributeEnd = ReadName(value, at);
     std::u16string_view attribute = value.substr(at, attributeEnd - at);
@@ -100,62 +90,51 @@ bool ReadTag(std::u16string_view value, size_t start, MarkupTag& tag) {
       if (!ReadAttributeValue(value, at, text))
         return false;
     }
-    attributes.emplace_back(Narrow(attribute), Narrow(text));
+    attributes.emplace_back(ShowUnits(attribute), ShowUnits(text));
   }
   std::sort(attributes.begin(), attributes.end());
   tag.at = start;
   tag.length = at + 1 - start;
   tag.shown = closing ? "</" : "<";
-  tag.shown += Narrow(name);
+  tag.shown += ShowUnits(name);
   for (const auto& attribute : attributes)
     tag.shown += " " + attribute.first + "=\"" + attribute.second + "\"";
   tag.shown += empty ? "/>" : ">";
   return true;
 }
 
-bool ReadBrace(std::u16string_view value, size_t start, MarkupTag& tag) {
-  size_t at = start + 1;
-  if (at >= value.size() || !(IsAsciiLetter(value[at]) || value[at] == u'/'))
-    return false;
-  for (; at < value.size(); ++at) {
-    char16_t unit = value[at];
-    if (unit == u'}')
-      break;
-    if (unit == u'{' || unit == u'\n' || unit == u'\r')
-      return false;
-  }
-  if (at >= value.size())
-    return false;
-  tag.at = start;
-  tag.length = at + 1 - start;
-  tag.shown = Narrow(value.substr(start, tag.length));
-  return true;
-}
-
 }  // namespace
 
-std::vector<MarkupTag> FindMarkup(std::u16string_view value, bool braces) {
+std::vector<MarkupTag> FindMarkup(std::u16string_view value, const BraceRule& braces) {
   std::vector<MarkupTag> tags;
-  const std::u16string_view opening = braces ? u"<{" : u"<";
-  for (size_t at = value.find_first_of(opening); at < value.size();
-       at = value.find_first_of(opening, at + 1)) {
+  for (size_t at = value.find(u'<'); at < value.size(); at = value.find(u'<', at + 1)) {
     MarkupTag tag;
-    bool found = (value[at] == u'<' && ReadTag(value, at, tag)) ||
-                 (braces && value[at] == u'{' && ReadBrace(value, at, tag));
-    if (!found)
+    if (!ReadTag(value, at, tag))
       continue;
     at += tag.length - 1;
     tags.push_back(std::move(tag));
   }
+  if (!braces.active)
+    return tags;
+  for (const BraceForm& form : FindBraceForms(value)) {
+    if (!IsStyleBrace(form, braces))
+      continue;
+    // A brace inside a tag's attribute is part of that tag.
+    auto after = std::upper_bound(tags.begin(), tags.end(), form.at,
+                                  [](size_t at, const MarkupTag& tag) { return at < tag.at; });
+    if (after != tags.begin() && form.at < std::prev(after)->at + std::prev(after)->length)
+      continue;
+    MarkupTag tag;
+    tag.at = form.at;
+    tag.length = form.length;
+    tag.shown = ShowUnits(value.substr(form.at, form.length));
+    tags.insert(after, std::move(tag));
+  }
   return tags;
 }
 
-bool UsesBraces(std::u16string_view value) {
-  MarkupTag tag;
-  for (size_t at = value.find(u'{'); at != std::u16string_view::npos; at = value.find(u'{', at + 1))
-    if (ReadBrace(value, at, tag))
-      return true;
-  return false;
+std::vector<MarkupTag> FindMarkup(std::u16string_view value, bool braces) {
+  return FindMarkup(value, braces ? BraceRuleOf(value, value) : BraceRule());
 }
 
 std::string ShowMarkup(const std::vector<MarkupTag>& tags) {

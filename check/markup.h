@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/braces.h"
+
 struct MarkupTag {
   size_t at = 0;      // first unit in the value
   size_t length = 0;  // units in the value
@@ -14,12 +16,13 @@ struct MarkupTag {
 };
 
 // The tags of `value` in order: a '<' that opens no well-formed tag, such as
-// "a < b" or "<- back", is plain text. With `braces`, also every {...} whose
-// text starts with a letter or '/' ({0} is a placeholder, not markup).
-std::vector<MarkupTag> FindMarkup(std::u16string_view value, bool braces);
+// "a < b" or "<- back", is plain text. With them, the style braces that
+// `braces` makes markup ({color:red}, {/color}; {0} is a placeholder).
+std::vector<MarkupTag> FindMarkup(std::u16string_view value, const BraceRule& braces);
 
-// True when `value` holds a style brace, so that braces count as markup.
-bool UsesBraces(std::u16string_view value);
+// The same for a value on its own: with `braces`, its style braces are those
+// whose name it closes.
+std::vector<MarkupTag> FindMarkup(std::u16string_view value, bool braces);
 
 // "<b> </b>", or "none".
 std::string ShowMarkup(const std::vector<MarkupTag>& tags);

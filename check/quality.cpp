@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
+#include "check/braces.h"
 #include "check/markup.h"
 #include "check/placeholders.h"
 #include "check/punctuation.h"
@@ -20,19 +22,23 @@ bool IsBlankText(std::u16string_view value) {
   });
 }
 
-// The value with its placeholders and markup blanked out.
-std::u16string PlainText(std::u16string_view value, bool braces) {
+// The value with its placeholders and markup blanked out: printf
+// conversions, tags, and the brace forms that `braces` counts.
+std::u16string PlainText(std::u16string_view value, const BraceRule& braces) {
   std::u16string plain(value);
-  for (const Placeholder& placeholder : FindPlaceholders(plain))
+  for (const Placeholder& placeholder : FindPlaceholders(value))
     std::fill_n(plain.begin() + placeholder.at, placeholder.text.size(), u' ');
-  for (const MarkupTag& tag : FindMarkup(plain, braces))
+  for (const MarkupTag& tag : FindMarkup(value, BraceRule()))
     std::fill_n(plain.begin() + tag.at, tag.length, u' ');
+  if (braces.active)
+    for (const BraceForm& form : FindBraceForms(value))
+      std::fill_n(plain.begin() + form.at, form.length, u' ');
   return plain;
 }
 
 // Words of two or more letters outside placeholders and markup: "%d min" has one.
 size_t CountWords(std::u16string_view value) {
-  const std::u16string plain = PlainText(value, true);
+  const std::u16string plain = PlainText(value, BraceRuleOf(value, value));
   size_t words = 0;
   size_t letters = 0;
   for (char16_t unit : plain + u' ') {
@@ -78,7 +84,7 @@ std::string ShowSpace(std::u16string_view space) {
 }
 
 // The digit runs of `value` outside its placeholders and markup.
-std::set<std::u16string> FindNumbers(std::u16string_view value, bool braces) {
+std::set<std::u16string> FindNumbers(std::u16string_view value, const BraceRule& braces) {
   if (std::none_of(value.begin(), value.end(), IsDigitUnit))
     return {};
   const std::u16string plain = PlainText(value, braces);
@@ -121,16 +127,12 @@ struct Checker {
   // `what` says what differs ("markup differs").
   void Add(const char* rule, const std::string& what, const std::string& here,
            const std::string& there) {
-    found.push_back(QualityFinding{
-        rule, what + " from the reference: " + here + " here, " + there + " in " + referenceName});
+    found.push_back(Difference(rule, what, here, there, referenceName));
   }
 
   void Placeholders() {
-    const std::vector<Placeholder> mine = FindPlaceholders(translation);
-    const std::vector<Placeholder> theirs = FindPlaceholders(reference);
-    if (!SamePlaceholders(mine, theirs))
-      Add(rules::kPlaceholders, "placeholders differ", ShowPlaceholders(mine),
-          ShowPlaceholders(theirs));
+    for (ValueFinding& finding : ComparePlaceholders(reference, translation, referenceName))
+      found.push_back(std::move(finding));
   }
 
   void Newlines() {
@@ -154,14 +156,14 @@ struct Checker {
           ShowSpace(theirs));
   }
 
-  void Markup(bool braces) {
+  void Markup(const BraceRule& braces) {
     std::vector<MarkupTag> mine = FindMarkup(translation, braces);
     std::vector<MarkupTag> theirs = FindMarkup(reference, braces);
     if (!SameMarkup(mine, theirs))
       Add(rules::kMarkup, "markup differs", ShowMarkup(mine), ShowMarkup(theirs));
   }
 
-  void Numbers(bool braces) {
+  void Numbers(const BraceRule& braces) {
     std::set<std::u16string> mine = FindNumbers(translation, braces);
     std::set<std::u16string> theirs = FindNumbers(reference, braces);
     if (mine != theirs)
@@ -179,8 +181,11 @@ struct Checker {
   }
 
   void Length(double maxRatio) {
-    size_t longest = static_cast<size_t>(
-        maxRatio * static_cast<double>(std::max(reference.size(), kShortestReference)));
+    // The ratio times the reference's length, rounded down; a ratio such as
+    // 2.3 is a little less as a double, and 2.3 times 100 must still be 230.
+    const double limit =
+        maxRatio * static_cast<double>(std::max(reference.size(), kShortestReference));
+    const size_t longest = static_cast<size_t>(limit + limit * 1e-9);
     if (translation.size() > longest)
       found.push_back(QualityFinding{
           rules::kLength, "translation of " + std::to_string(translation.size()) +
@@ -209,7 +214,7 @@ std::vector<QualityFinding> CheckTranslation(std::u16string_view reference,
   if (!sameOk && checker.translation == checker.reference && CountWords(checker.reference) >= 2)
     checker.found.push_back(QualityFinding{
         rules::kUntranslated, "translation is the same as " + referenceName + "'s text"});
-  const bool braces = UsesBraces(checker.reference);
+  const BraceRule braces = BraceRuleOf(checker.reference, checker.translation);
   checker.Placeholders();
   checker.Markup(braces);
   checker.Newlines();

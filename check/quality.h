@@ -6,15 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "check/rules.h"
+
 struct QualityOptions {
   double maxRatio = 3.0;  // longest translation, in reference lengths
 };
 
 // One finding of a quality check; the caller gives it its place.
-struct QualityFinding {
-  const char* rule;
-  std::string message;
-};
+using QualityFinding = ValueFinding;
 
 // Shortest reference length that --max-ratio multiplies.
 inline constexpr size_t kShortestReference = 10;

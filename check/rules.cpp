@@ -38,9 +38,21 @@ const std::vector<Rule> kRules = {
     {rules::kIdLineEnds, Severity::kError, true,
      "identifiers differ from the reference's by the CR of a CR LF line end"},
     {rules::kPlaceholders, Severity::kError, true,
-     "printf placeholders differ from the reference's in number, kind or order"},
+     "printf placeholders differ from the reference's in the arguments they take (number, type, "
+     "size: %ld is not %d); a numbered one (%2$s) counts by its number"},
+    {rules::kPlaceholderMix, Severity::kError, true,
+     "numbered (%1$s) and plain (%s) placeholders in one string, which formatters refuse"},
+    {rules::kPercentSign, Severity::kError, true,
+     "a percent sign not written %% in a string with placeholders or %% (the reference's "
+     "decides); elsewhere a % after a digit or before a space (50%, 50 %) is text"},
+    {rules::kPlaceholderWidth, Severity::kWarning, true,
+     "the width or precision of a placeholder differs from the reference's (%12s, %.2f)"},
+    {rules::kBracePlaceholders, Severity::kError, true,
+     "brace placeholders ({0}, {1:N0}, {name}) differ from the reference's as a set; braces are "
+     "text where the reference has none"},
     {rules::kMarkup, Severity::kError, true,
-     "the sequence of tags (<b>, </b>, <br/>, {color:red}) differs from the reference's"},
+     "the sequence of tags (<b>, </b>, <br/>, {color:red} ... {/color}) differs from the "
+     "reference's"},
     {rules::kBlank, Severity::kError, true, "the translation is blank, the reference is not"},
     {rules::kUntranslated, Severity::kWarning, true,
      "the translation is the reference's text of two or more words (see --same-ok)"},
@@ -87,4 +99,10 @@ Diagnostic MakeFinding(const char* rule, const std::string& file, size_t line, s
 Diagnostic RelatedNote(const std::string& file, size_t line, size_t column,
                        const std::string& message) {
   return Diagnostic{file, line, column, Severity::kNote, message, ""};
+}
+
+ValueFinding Difference(const char* rule, const std::string& what, const std::string& here,
+                        const std::string& there, const std::string& referenceName) {
+  return ValueFinding{
+      rule, what + " from the reference: " + here + " here, " + there + " in " + referenceName};
 }

@@ -15,6 +15,17 @@ struct Rule {
   const char* description;
 };
 
+// A finding of a check of one value; the caller gives it its place.
+struct ValueFinding {
+  const char* rule;  // an id of AllRules
+  std::string message;
+};
+
+// A finding of `rule` that shows what differs: "`what` from the reference:
+// `here` here, `there` in `referenceName`".
+ValueFinding Difference(const char* rule, const std::string& what, const std::string& here,
+                        const std::string& there, const std::string& referenceName);
+
 // Every rule, in the order --list-checks shows them.
 const std::vector<Rule>& AllRules();
 
@@ -54,6 +65,10 @@ inline constexpr char kMissingId[] = "missing-id";
 inline constexpr char kExtraId[] = "extra-id";
 inline constexpr char kIdLineEnds[] = "id-line-ends";
 inline constexpr char kPlaceholders[] = "placeholders";
+inline constexpr char kPlaceholderMix[] = "placeholder-mix";
+inline constexpr char kPercentSign[] = "percent-sign";
+inline constexpr char kPlaceholderWidth[] = "placeholder-width";
+inline constexpr char kBracePlaceholders[] = "brace-placeholders";
 inline constexpr char kMarkup[] = "markup";
 inline constexpr char kBlank[] = "blank";
 inline constexpr char kUntranslated[] = "untranslated";

@@ -1,7 +1,10 @@
 // Classes of 16-bit units that the translation checks look at.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "base/diagnostic.h"
 
 // Spaces as translators type them: space, tab, no-break space (U+00A0),
 // the thin and narrow no-break spaces French puts before ? ! : ; (U+2009,
@@ -12,6 +15,10 @@ inline bool IsWhiteSpaceUnit(char16_t unit) {
 
 inline bool IsDigitUnit(char16_t unit) {
   return unit >= u'0' && unit <= u'9';
+}
+
+inline bool IsAsciiLetterUnit(char16_t unit) {
+  return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
 }
 
 // Letters of the Latin, Greek and Cyrillic scripts and of the scripts above
@@ -29,4 +36,12 @@ inline std::u16string_view WithoutCarriageReturn(std::u16string_view value) {
   if (!value.empty() && value.back() == u'\r')
     value.remove_suffix(1);
   return value;
+}
+
+// Units as text for messages: printable ASCII as it is, anything else as U+XXXX.
+inline std::string ShowUnits(std::u16string_view units) {
+  std::string text;
+  for (char16_t unit : units)
+    text += unit >= 0x20 && unit < 0x7F ? std::string(1, static_cast<char>(unit)) : ShowUnit(unit);
+  return text;
 }

@@ -1,14 +1,10 @@
-// IsLanguageExtension and ReportAll.
+// ReportAll.
 #include "interchange/command_line.h"
 
-#include <cstdio>
-
-bool IsLanguageExtension(const std::string& language) {
-  return !language.empty() && language.find_first_of("/\\") == std::string::npos &&
-         language != "." && language != "..";
-}
-
-void ReportAll(const DiagnosticList& diagnostics) {
-  for (const Diagnostic& diagnostic : diagnostics)
-    WriteTo(stderr, FormatDiagnostic(diagnostic));
+void ReportAll(const DiagnosticList& diagnostics, bool quiet) {
+  std::string text;
+  for (const Diagnostic& diagnostic : quiet ? ErrorsOnly(diagnostics) : diagnostics)
+    text += FormatDiagnostic(diagnostic);
+  if (!text.empty())
+    WriteError(text);
 }

@@ -1,9 +1,5 @@
-// FindWritableFile, WriteStandardOutput and IsStringsFileName.
+// FindWritableFile and IsStringsFileName.
 #include "interchange/file_output.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "base/key_fold.h"
 #include "source/listing.h"
@@ -18,15 +14,6 @@ bool FindWritableFile(const std::string& path, ReplacedFile& file, std::string& 
     return false;
   }
   return true;
-}
-
-bool WriteStandardOutput(const std::string& bytes, std::string& error) {
-  errno = 0;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-  if (written && std::fflush(stdout) == 0)
-    return true;
-  error = errno != 0 ? std::strerror(errno) : "the write failed";
-  return false;
 }
 
 bool IsStringsFileName(const std::string& path) {

@@ -1,6 +1,6 @@
-// Where the translation programs write: standard output, or a file replaced
-// as the user made it (through its symbolic links, with its mode and owner),
-// and never a file that has other names as well.
+// Where the translation programs write a file: replaced as the user made it
+// (through its symbolic links, with its mode and owner), never one that has
+// other names as well, and never one of the game's string files.
 #pragma once
 
 #include <string>
@@ -12,9 +12,6 @@
 // more than one name (hard links): a new file in its place would part it
 // from the others, which would keep the old text.
 bool FindWritableFile(const std::string& path, ReplacedFile& file, std::string& problem);
-
-// `bytes` on standard output, flushed; false with the reason when a write fails.
-bool WriteStandardOutput(const std::string& bytes, std::string& error);
 
 // True when the last part of `path` is a name that buildstrings reads or
 // writes (strings.* or bstrings.*, letter case ignored).

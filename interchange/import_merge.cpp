@@ -188,13 +188,9 @@ Accepted Decide(const SourceView& reference, const std::string& referenceName,
       ++counts.skipped;
       continue;
     }
-    const auto expected = FindPlaceholders(definition.value);
-    const auto translated = FindPlaceholders(text);
-    if (!SamePlaceholders(expected, translated) && !options.force) {
-      Report(out, file, unit, Severity::kWarning,
-             "placeholders of '" + id + "' differ from the reference: " +
-                 ShowPlaceholders(translated) + " here, " + ShowPlaceholders(expected) +
-                 " in " + referenceName + "; skipped (--force takes it)");
+    const std::string wrong = PlaceholderError(definition.value, text, referenceName, id);
+    if (!wrong.empty() && !options.force) {
+      Report(out, file, unit, Severity::kWarning, wrong + "; skipped (--force takes it)");
       ++counts.skipped;
       continue;
     }

@@ -1,5 +1,5 @@
 // The directory search behind the batch: the names of the current directory
-// that match strings.* (ASCII case ignored).
+// (or of another folder) that match strings.* (ASCII case ignored).
 #pragma once
 
 #include <string>
@@ -18,3 +18,6 @@ inline bool IsSourceFileName(std::string_view name) {
 // alike, each once, to `FoundFiles`, and closes the search. False when the
 // first search step fails: nothing matches or the directory cannot be read.
 bool ListSourceFiles(std::vector<std::string>& FoundFiles);
+
+// The same search in `folder` (a path as the command line gives it).
+bool ListSourceFilesIn(const std::string& folder, std::vector<std::string>& FoundFiles);

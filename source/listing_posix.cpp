@@ -1,4 +1,4 @@
-// The search on POSIX: readdir over ".", names that begin with "strings."
+// The search on POSIX: readdir over "." or the folder named, names that begin with "strings."
 // in any letter case, yielded in key order as an NTFS folder would list them.
 #include "source/listing.h"
 
@@ -9,7 +9,11 @@
 #include "base/key_fold.h"
 
 bool ListSourceFiles(std::vector<std::string>& FoundFiles) {
-  DIR* dir = opendir(".");
+  return ListSourceFilesIn(".", FoundFiles);
+}
+
+bool ListSourceFilesIn(const std::string& folder, std::vector<std::string>& FoundFiles) {
+  DIR* dir = opendir(folder.c_str());
   if (!dir)
     return false;
   std::vector<std::string> names;

@@ -1,5 +1,6 @@
 // The search on Windows: FindFirstFileA over "<current directory>\strings.*"
-// (or "strings.*" alone), in the order the file system yields the names.
+// (or "strings.*" alone, or "<folder>\strings.*"), in the order the file
+// system yields the names.
 #include "source/listing.h"
 
 #include <windows.h>
@@ -34,6 +35,20 @@ bool NamesCurrentDirectory(const std::string& path) {
   return back == wide;
 }
 
+// Appends the names that the pattern `seek` matches; false when the first
+// search step fails.
+bool Search(const std::string& seek, std::vector<std::string>& FoundFiles) {
+  WIN32_FIND_DATAA c_file;
+  HANDLE search = FindFirstFileA(seek.c_str(), &c_file);
+  if (search == INVALID_HANDLE_VALUE)
+    return false;
+  do {
+    FoundFiles.emplace_back(c_file.cFileName);
+  } while (FindNextFileA(search, &c_file));
+  FindClose(search);
+  return true;
+}
+
 }  // namespace
 
 bool ListSourceFiles(std::vector<std::string>& FoundFiles) {
@@ -44,13 +59,11 @@ bool ListSourceFiles(std::vector<std::string>& FoundFiles) {
   const std::string ptxtSeek = NamesCurrentDirectory(ptxtCurrentDir)
                                    ? ptxtCurrentDir + "\\strings.*"
                                    : std::string("strings.*");
-  WIN32_FIND_DATAA c_file;
-  HANDLE search = FindFirstFileA(ptxtSeek.c_str(), &c_file);
-  if (search == INVALID_HANDLE_VALUE)
-    return false;
-  do {
-    FoundFiles.emplace_back(c_file.cFileName);
-  } while (FindNextFileA(search, &c_file));
-  FindClose(search);
-  return true;
+  return Search(ptxtSeek, FoundFiles);
+}
+
+bool ListSourceFilesIn(const std::string& folder, std::vector<std::string>& FoundFiles) {
+  const char last = folder.empty() ? '\\' : folder.back();
+  const bool separated = last == '\\' || last == '/' || last == ':';
+  return Search(folder + (separated ? "" : "\\") + "strings.*", FoundFiles);
 }

@@ -56,6 +56,11 @@ struct RunOptions {
   // StartProgram only: a new pseudo-terminal becomes its controlling terminal
   // (standard input and output stay as they are), read and typed on by the test.
   bool controllingTerminal = false;
+  // Standard error is a new pseudo-terminal (not the controlling one), whose
+  // output the test collects as `err`.
+  bool stderrTerminal = false;
+  // When set, standard input is a file that holds these bytes.
+  const std::string* input = nullptr;
 };
 
 // Runs `program` with `args` in `dir`, in a session of its own (no

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -129,8 +130,32 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
             const char* terminalName = nullptr) {
   int outPipe[2];
   int errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+  if (pipe2(outPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
+  if (options.stderrTerminal) {
+    // The master side is read as the error pipe would be; the other side is
+    // open before the fork, so that the master never reads as hung up early.
+    errPipe[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (errPipe[0] < 0 || grantpt(errPipe[0]) != 0 || unlockpt(errPipe[0]) != 0 ||
+        !ptsname(errPipe[0]))
+      throw std::runtime_error("no pseudo-terminal");
+    errPipe[1] = open(ptsname(errPipe[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (errPipe[1] < 0)
+      throw std::runtime_error("cannot open the pseudo-terminal");
+  } else if (pipe2(errPipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  int input = -1;
+  if (options.input) {
+    FILE* file = tmpfile();
+    if (!file || fwrite(options.input->data(), 1, options.input->size(), file) !=
+                     options.input->size() ||
+        fflush(file) != 0)
+      throw std::runtime_error("cannot make the input file");
+    rewind(file);
+    input = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    fclose(file);
+  }
   if (options.closedStdoutPipe) {
     close(outPipe[0]);
     outPipe[0] = -1;
@@ -143,7 +168,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
     if (terminalName && open(terminalName, O_RDWR | O_CLOEXEC) < 0)  // the session's first terminal
       _exit(125);
     signal(SIGPIPE, SIG_DFL);
-    int null = open("/dev/null", O_RDONLY);
+    int null = input >= 0 ? input : open("/dev/null", O_RDONLY);
     dup2(null, 0);
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
@@ -161,6 +186,8 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  if (input >= 0)
+    close(input);
   outFd = outPipe[0];
   errFd = errPipe[0];
   return pid;

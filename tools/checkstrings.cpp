@@ -1,6 +1,7 @@
 // checkstrings: checks source string files and binary string tables before a
 // build, and reports every finding as FILE:LINE:COL: severity: message, as
 // JSON or as a SARIF log.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "check/report.h"
 #include "check/rules.h"
 #include "cli/command_line.h"
+#include "cli/progress.h"
 #include "console/console.h"
 #include "table/table_reader.h"
 #include "version.h"
@@ -25,43 +27,13 @@ namespace {
 
 const char kProgram[] = "checkstrings";
 
-const char kHelp[] =
-    "Usage: checkstrings [options] [FILE...]\n"
-    "Checks source string files and binary string tables before a build, and each\n"
-    "language against the reference language. A FILE may be a source or a table,\n"
-    "told apart by its content. Without FILE it checks every strings.* in the\n"
-    "current folder as a source, and the table beside each (b + the source's name).\n"
-    "\n"
-    "Options:\n"
-    "  --reference LANG    compare each language with strings.LANG beside it\n"
-    "                      (default: eng)\n"
-    "  --tables            every source must have a current table beside it: a\n"
-    "                      missing or stale table is an error\n"
-    "  --format FORMAT     text (default), json or sarif (SARIF 2.1.0)\n"
-    "  --werror            count warnings as errors\n"
-    "  --disable RULE,...  leave out these checks\n"
-    "  --enable RULE,...   run these checks, also those that are off by default\n"
-    "  --list-checks       list every check with its default severity\n"
-    "  --same-ok FILE      identifiers (one a line) whose translation may be the\n"
-    "                      same as the reference's text\n"
-    "  --max-ratio N       longest translation, in reference lengths (default 3;\n"
-    "                      references under 10 units count as 10)\n"
-    "  --dump TABLE        write TABLE's entries as a source file (UTF-16) to\n"
-    "                      standard output\n"
-    "  --help              show this help\n"
-    "  --version           show the version\n"
-    "\n"
-    "Exit status: 0 without errors, 1 with errors (or warnings with --werror),\n"
-    "2 for a usage or I/O error.\n";
-
 struct Options {
   CheckOptions check;
   ReportFormat format = ReportFormat::kText;
   bool werror = false;
   bool tablesWanted = false;  // --tables
-  bool help = false;
-  bool version = false;
   bool listChecks = false;
+  bool quiet = false;
   bool dump = false;
   std::string dumpTable;
   std::string sameOkFile;
@@ -83,80 +55,91 @@ std::string SwitchRules(const std::string& list, bool on, Options& options) {
   }
 }
 
-// The value of a single option, or the usage error's message.
-std::string TakeOption(const std::string& name, const std::string& value, Options& options) {
-  if (name == "--reference") {
-    if (value.empty() || value.find_first_of("/\\") != std::string::npos)
-      return "--reference needs a language extension such as eng, not '" + value + "'";
-    options.check.reference = value;
-    options.check.referenceGiven = true;
-  } else if (name == "--dump") {
-    options.dumpTable = value;
-    options.dump = true;
-  } else if (name == "--format") {
-    if (value == "text")
-      options.format = ReportFormat::kText;
-    else if (value == "json")
-      options.format = ReportFormat::kJson;
-    else if (value == "sarif")
-      options.format = ReportFormat::kSarif;
-    else
-      return "--format takes text, json or sarif, not '" + value + "'";
-  } else if (name == "--disable" || name == "--enable") {
-    return SwitchRules(value, name == "--enable", options);
-  } else if (name == "--same-ok") {
-    options.sameOkFile = value;
-  } else if (name == "--max-ratio") {
-    char* end = nullptr;
-    double ratio = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || !(ratio > 0) || ratio > 1e6)
-      return "--max-ratio needs a number above 0, not '" + value + "'";
-    options.check.compare.quality.maxRatio = ratio;
-  }
+std::string TakeFormat(const std::string& value, Options& options) {
+  if (value == "text")
+    options.format = ReportFormat::kText;
+  else if (value == "json")
+    options.format = ReportFormat::kJson;
+  else if (value == "sarif")
+    options.format = ReportFormat::kSarif;
+  else
+    return "--format takes text, json or sarif, not '" + value + "'";
   return "";
 }
 
-// An empty result, or the usage error's message.
-std::string ParseArguments(int argc, char** argv, Options& options) {
-  // The options that take a value, and what it is.
-  static const char* const kValued[][2] = {{"--reference", "a language"}, {"--dump", "a table"},
-                                           {"--format", "a format"},      {"--disable", "a check"},
-                                           {"--enable", "a check"},       {"--same-ok", "a file"},
-                                           {"--max-ratio", "a number"}};
-  CommonArguments common;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (TakeCommonArgument(argument, common))
-      continue;
-    if (argument == "--werror") {
-      options.werror = true;
-    } else if (argument == "--tables") {
-      options.tablesWanted = true;
-    } else if (argument == "--list-checks") {
-      options.listChecks = true;
-    } else {
-      bool known = false;
-      for (const auto& valued : kValued) {
-        std::string value;
-        std::string problem;
-        if (!TakeOptionValue(argc, argv, i, valued[0], "", value, problem, valued[1]))
-          continue;
-        known = true;
-        if (problem.empty())
-          problem = TakeOption(valued[0], value, options);
-        if (!problem.empty())
-          return problem;
-        break;
-      }
-      if (!known)
-        return "unknown option '" + argument + "'";
-    }
-  }
-  options.check.files = common.operands;
-  options.help = common.help;
-  options.version = common.version;
+std::string TakeMaxRatio(const std::string& value, Options& options) {
+  char* end = nullptr;
+  double ratio = std::strtod(value.c_str(), &end);
+  if (value.empty() || *end != '\0' || !(ratio > 0) || ratio > 1e6)
+    return "--max-ratio needs a number above 0, not '" + value + "'";
+  options.check.compare.quality.maxRatio = ratio;
+  return "";
+}
+
+Program CheckProgram(Options& options) {
+  auto rules = [&options](bool on) {
+    return [&options, on](const std::string& value) { return SwitchRules(value, on, options); };
+  };
+  return Program{
+      kProgram,
+      "[options] [FILE...]",
+      "Checks source string files and binary string tables before a build, and each\n"
+      "language against the reference language. A FILE may be a source or a table,\n"
+      "told apart by its content, or a folder, checked as if run in it; - reads one\n"
+      "file from standard input. Without FILE it checks every strings.* in the\n"
+      "current folder as a source, and the table beside each (b + the source's name).\n",
+      {LanguageOption("reference", "compare each language with strings.LANG beside it\n(default: eng)",
+                      options.check.reference, "eng", &options.check.referenceGiven),
+       FlagOption(0, "tables",
+                  "every source must have a current table beside it: a\n"
+                  "missing or stale table is an error",
+                  options.tablesWanted),
+       Option{0, "format", "FORMAT", "text (default), json or sarif (SARIF 2.1.0)",
+              [&options](const std::string& value) { return TakeFormat(value, options); },
+              "a format"},
+       FlagOption(0, "werror", "count warnings as errors", options.werror),
+       Option{0, "disable", "RULE,...", "leave out these checks", rules(false), "a check"},
+       Option{0, "enable", "RULE,...", "run these checks, also those that are off by default",
+              rules(true), "a check"},
+       FlagOption(0, "list-checks", "list every check with its default severity",
+                  options.listChecks),
+       TextOption(0, "same-ok", "FILE",
+                  "identifiers (one a line) whose translation may be the\n"
+                  "same as the reference's text",
+                  options.sameOkFile, "a file"),
+       Option{0, "max-ratio", "N",
+              "longest translation, in reference lengths (default 3;\n"
+              "references under 10 units count as 10)",
+              [&options](const std::string& value) { return TakeMaxRatio(value, options); },
+              "a number"},
+       Option{0, "dump", "TABLE",
+              "write TABLE's entries as a source file (UTF-16) to\n"
+              "standard output; - reads the table from standard input",
+              [&options](const std::string& value) {
+                options.dumpTable = value;
+                options.dump = true;
+                return std::string();
+              },
+              "a table"}},
+      "The findings (or the JSON or SARIF document) go to standard output, usage and\n"
+      "I/O errors to standard error, and so does the progress while files are\n"
+      "checked when standard error is a terminal. With -q only the errors (with\n"
+      "their notes) are listed, without the count line.\n"
+      "Exit status: 0 without errors, 1 with errors (or warnings with --werror),\n"
+      "2 for a usage or I/O error.\n",
+      true};
+}
+
+// The files of the operands, or a usage error's message.
+std::string TakeOperands(const Arguments& arguments, Options& options) {
+  options.check.files = arguments.operands;
+  options.quiet = arguments.quiet;
   if (options.dump && !options.check.files.empty())
     return "--dump takes one table and no other file";
+  const size_t inputs = std::count(options.check.files.begin(), options.check.files.end(),
+                                   std::string(kStandardInputOperand));
+  if (inputs > 1)
+    return "standard input (-) can be read only once";
   return "";
 }
 
@@ -192,26 +175,27 @@ bool ReadSameOk(const std::string& name, std::unordered_set<std::string>& identi
 
 int Dump(const Options& options) {
   std::string bytes;
-  const FileStatus read = ReadWholeFile(options.dumpTable, bytes);
+  const std::string name = ShownInputName(options.dumpTable);
+  const FileStatus read = ReadWholeInput(options.dumpTable, bytes);
   if (!read)
-    return Failure(kProgram, "cannot read '" + options.dumpTable + "': " + read.reason);
+    return Failure(kProgram, "cannot read '" + name + "': " + read.reason);
   EntryList table;
   std::string error;
   if (!ReadStringTable(bytes.data(), bytes.size(), table, error)) {
-    WriteTo(stderr, options.dumpTable + ": error: not a valid table: " + error + "\n");
+    WriteError(name + ": error: not a valid table: " + error + "\n");
     return 1;
   }
   std::string source;
   std::string warning;
   if (!DumpSource(table, source, error, warning)) {
-    WriteTo(stderr, options.dumpTable + ": error: " + error + "\n");
+    WriteError(name + ": error: " + error + "\n");
     return 1;
   }
   ConsoleInit();  // binary standard output: the text is UTF-16
-  WriteTo(stdout, source);
-  std::fflush(stdout);
-  if (!warning.empty())
-    WriteTo(stderr, options.dumpTable + ": warning: " + warning + "\n");
+  if (!WriteStandardOutput(source, error))
+    return Failure(kProgram, "cannot write standard output: " + error);
+  if (!warning.empty() && !options.quiet)
+    WriteError(name + ": warning: " + warning + "\n");
   return 0;
 }
 
@@ -273,6 +257,8 @@ std::string CurrentFolderUri() {
 }
 
 int CheckFiles(Options& options) {
+  Progress progress(kProgram, options.quiet);
+  options.check.progress = [&progress](const std::string& step) { progress.Step(step); };
   std::string reason;
   if (!options.sameOkFile.empty() &&
       !ReadSameOk(options.sameOkFile, options.check.compare.sameOk, reason)) {
@@ -281,8 +267,9 @@ int CheckFiles(Options& options) {
   // Tables must be there: then also the table of a source named on the command line is checked.
   options.check.tables = RuleIsOn(options, rules::kTableMissing);
   const CheckResult result = RunChecks(options.check);
+  progress.Clear();
   for (const std::string& problem : result.ioErrors)
-    WriteTo(stderr, "checkstrings: " + problem + "\n");
+    Failure(kProgram, problem);
   const DiagnosticList shown = Applied(options, result.diagnostics);
   const ReportSummary summary = Summarize(shown, result.files);
   if (result.files == 0 && !result.ioErrors.empty() && shown.empty())
@@ -292,26 +279,31 @@ int CheckFiles(Options& options) {
     out = JsonReport(shown, summary);
   else if (options.format == ReportFormat::kSarif)
     out = SarifReport(shown, kProjectVersion, CurrentFolderUri());
+  else if (options.quiet)
+    for (const Diagnostic& error : ErrorsOnly(shown))
+      out += FormatDiagnostic(error);
   else
     out = TextReport(shown, summary);
-  WriteTo(stdout, out);
-  std::fflush(stdout);
+  if (!WriteStandardOutput(out, reason))
+    return Failure(kProgram, "cannot write standard output: " + reason);
   if (!result.ioErrors.empty())
     return 2;
   return summary.errors > 0 ? 1 : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  const std::string problem = ParseArguments(argc, argv, options);
-  const int started = StartProgram(kProgram, kHelp, problem, options.help, options.version);
-  if (started >= 0)
-    return started;
+int Check(Options& options, const Arguments& arguments) {
+  const std::string problem = TakeOperands(arguments, options);
+  if (!problem.empty())
+    return UsageError(kProgram, problem);
   if (options.listChecks)
     return ListChecks();
   if (options.dump)
     return Dump(options);
   return CheckFiles(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunProgram(argc, argv, CheckProgram, Check);
 }

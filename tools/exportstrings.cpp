@@ -11,29 +11,11 @@
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
 #include "interchange/xliff_file.h"
+#include "cli/progress.h"
 
 namespace {
 
-const char kHelp[] =
-    "Usage: exportstrings [options] LANG\n"
-    "Run in the strings folder: writes the strings of strings.LANG, each beside the\n"
-    "reference's text, as one file for translation tools. Identifiers that\n"
-    "strings.LANG lacks go out untranslated; those the reference lacks go out as\n"
-    "obsolete units.\n"
-    "\n"
-    "Options:\n"
-    "  --format po|xliff  the file's format (default: from the -o extension\n"
-    "                     .po, .pot, .xlf or .xliff; else po)\n"
-    "  --reference LANG   the language translated from (default: eng)\n"
-    "  --template         a template from the reference alone: a POT, or an XLIFF\n"
-    "                     without targets; LANG may then be left out\n"
-    "  -o, --output FILE  write FILE, - for standard output (default: LANG.po or\n"
-    "                     LANG.xlf; template.pot or template.xlf)\n"
-    "  --help             show this help\n"
-    "  --version          show the version\n"
-    "\n"
-    "Exit status: 0 when every string went out, 1 when a string that the format\n"
-    "cannot hold was left out (reported), 2 for a usage or I/O error.\n";
+const char kProgram[] = "exportstrings";
 
 struct Options {
   std::string language;
@@ -41,10 +23,45 @@ struct Options {
   std::string format;  // "", "po" or "xliff"
   std::string output;
   bool isTemplate = false;
-  CommonArguments common;  // the language, --help, --version
+  bool quiet = false;
 };
 
-const char kProgram[] = "exportstrings";
+Program ExportProgram(Options& options) {
+  return Program{
+      kProgram,
+      "[options] LANG",
+      "Run in the strings folder: writes the strings of strings.LANG, each beside the\n"
+      "reference's text, as one file for translation tools. Identifiers that\n"
+      "strings.LANG lacks go out untranslated; those the reference lacks go out as\n"
+      "obsolete units.\n",
+      {Option{0, "format", "po|xliff",
+              "the file's format (default: from the -o extension\n"
+              ".po, .pot, .xlf or .xliff; else po)",
+              [&options](const std::string& value) {
+                options.format = value;
+                return value == "po" || value == "xliff"
+                           ? std::string()
+                           : "--format takes po or xliff, not '" + value + "'";
+              }},
+       LanguageOption("reference", "the language translated from (default: eng)",
+                      options.reference, "eng"),
+       FlagOption(0, "template",
+                  "a template from the reference alone: a POT, or an XLIFF\n"
+                  "without targets; LANG may then be left out",
+                  options.isTemplate),
+       Option{'o', "output", "FILE",
+              "write FILE, - for standard output (default: LANG.po or\n"
+              "LANG.xlf; template.pot or template.xlf)",
+              [&options](const std::string& value) {
+                options.output = value;
+                return value.empty() ? std::string("--output needs a file name") : std::string();
+              }}},
+      "Progress goes to standard error when it is a terminal; the findings go to\n"
+      "standard error, the file to FILE (or standard output with -o -).\n"
+      "Exit status: 0 when every string went out, 1 when a string that the format\n"
+      "cannot hold was left out (reported), 2 for a usage or I/O error.\n",
+      true};
+}
 
 int Fail(const std::string& message) {
   return ::Failure(kProgram, message);
@@ -54,37 +71,10 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string ParseArguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    std::string problem;
-    if (TakeCommonArgument(argument, options.common)) {
-      continue;
-    } else if (argument == "--template") {
-      options.isTemplate = true;
-    } else if (TakeOptionValue(argc, argv, i, "--format", "", options.format, problem)) {
-      if (!problem.empty())
-        return problem;
-      if (options.format != "po" && options.format != "xliff")
-        return "--format takes po or xliff, not '" + options.format + "'";
-    } else if (TakeOptionValue(argc, argv, i, "--reference", "", options.reference, problem)) {
-      if (!problem.empty())
-        return problem;
-      if (!IsLanguageExtension(options.reference))
-        return "--reference needs a language extension such as eng, not '" + options.reference +
-               "'";
-    } else if (TakeOptionValue(argc, argv, i, "--output", "-o", options.output, problem)) {
-      if (!problem.empty())
-        return problem;
-      if (options.output.empty())
-        return "--output needs a file name";
-    } else {
-      return "unknown option '" + argument + "'";
-    }
-  }
-  const std::vector<std::string>& operands = options.common.operands;
-  if (options.common.help || options.common.version)
-    return "";
+// The language operand, or a usage error's message.
+std::string TakeOperands(const Arguments& arguments, Options& options) {
+  const std::vector<std::string>& operands = arguments.operands;
+  options.quiet = arguments.quiet;
   if (operands.size() > 1)
     return "one language at a time, not " + std::to_string(operands.size());
   if (operands.empty() && !options.isTemplate)
@@ -118,7 +108,11 @@ std::string TagOf(const std::string& extension) {
   return tag.empty() ? extension : tag;
 }
 
-int Export(const Options& options) {
+int Export(Options& options, const Arguments& arguments) {
+  const std::string problem = TakeOperands(arguments, options);
+  if (!problem.empty())
+    return UsageError(kProgram, problem);
+  Progress progress(kProgram, options.quiet);
   const Format format = ChosenFormat(options);
   Catalog catalog;
   catalog.referenceName = "strings." + options.reference;
@@ -131,14 +125,16 @@ int Export(const Options& options) {
   // Where the file goes is settled first: nothing is read for a file that
   // cannot be written.
   const std::string path = options.output.empty() ? DefaultOutput(options, format) : options.output;
+  const bool toStandardOutput = path == kStandardOutputOperand;
   ReplacedFile output;
   std::string error;
-  if (path != "-" && IsStringsFileName(path))
+  if (!toStandardOutput && IsStringsFileName(path))
     return Fail("will not write '" + path +
                 "': strings.* and bstrings.* are the names of the game's string files");
-  if (path != "-" && !FindWritableFile(path, output, error))
+  if (!toStandardOutput && !FindWritableFile(path, output, error))
     return Fail("cannot write '" + path + "': " + error);
 
+  progress.Step("reading " + catalog.referenceName);
   SourceView reference;
   bool missing;
   if (!ReadSourceFile(catalog.referenceName, reference, missing, error))
@@ -152,6 +148,7 @@ int Export(const Options& options) {
     // one that cannot be read is an error, and so is a name that is none
     // of the game's languages and has no file (a typing error, or a tag
     // such as "fr" that an import would take for another language).
+    progress.Step("reading " + languageName);
     haveLanguage = ReadSourceFile(languageName, language, missing, error);
     if (!haveLanguage && !missing)
       return Fail("cannot read '" + languageName + "': " + error);
@@ -162,32 +159,30 @@ int Export(const Options& options) {
   }
 
   DiagnosticList findings;
+  progress.Step("gathering the units");
   BuildCatalog(reference, haveLanguage ? &language : nullptr, languageName, format, catalog,
                findings);
   reference = SourceView();  // the catalog holds what the file needs
   language = SourceView();
+  progress.Step("writing " + ShownOutputName(path));
   std::string out;
   if (format == Format::kXliff) {
     out = XliffFileBytes(catalog);
   } else if (!PoFileBytes(catalog, out, error)) {
     return Fail(error);
   }
-  ReportAll(findings);
-  if (path == "-") {
-    if (!WriteStandardOutput(out, error))
-      return Fail("cannot write to standard output: " + error);
-  } else if (!ReplaceFileAtomically(output, out, error)) {
-    return Fail("cannot write '" + path + "': " + error + (output.exists ? "; it is as it was" : ""));
-  }
+  progress.Clear();  // before standard output, which may be the same terminal
+  ReportAll(findings, options.quiet);
+  const bool written = toStandardOutput ? WriteStandardOutput(out, error)
+                                        : ReplaceFileAtomically(output, out, error);
+  if (!written)
+    return Fail("cannot write " + ShownOutputName(path) + ": " + error +
+                (output.exists ? "; it is as it was" : ""));
   return findings.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  const std::string problem = ParseArguments(argc, argv, options);
-  const int started = StartProgram(kProgram, kHelp, problem, options.common.help,
-                                   options.common.version);
-  return started >= 0 ? started : Export(options);
+  return RunProgram(argc, argv, ExportProgram, Export);
 }

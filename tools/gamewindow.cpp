@@ -17,22 +17,6 @@ namespace {
 
 const char kProgram[] = "gamewindow";
 
-const char kHelp[] =
-    "Usage: gamewindow [options]\n"
-    "Stands in for the game: opens a window of the game's class and, for each\n"
-    "language message, loads bstrings.LANG from the current folder and prints\n"
-    "what it loaded. Runs until it is interrupted (Ctrl+C).\n"
-    "\n"
-    "Options:\n"
-    "  --show KEY print the value of string KEY (the identifier after STR_)\n"
-    "             after each switch, as UTF-8\n"
-    "  --hung     never take a message (for tests of a game that hangs)\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
-    "\n"
-    "Exit status: 0 when the window was closed, 1 when it could not be opened,\n"
-    "2 for a usage error.\n";
-
 // The table the game shows now, the last one that loaded, in brief. Before
 // the first switch it has none, so every string of the first one counts as added.
 TableDigest g_shown;
@@ -101,33 +85,52 @@ int64_t HandleGameMessage(uint32_t message, uint64_t wordParam, int64_t longPara
   return 0;
 }
 
-int main(int argc, char** argv) {
-  bool hung = false;
-  std::string problem;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--hung") {
-      hung = true;  // for tests: a game that never takes its messages
-    } else if (argument == "--help" || argument == "-h") {
-      return ShowHelp(kHelp);
-    } else if (argument == "--version") {
-      return ShowVersion(kProgram);
-    } else if (TakeOptionValue(argc, argv, i, "--show", "", g_showKey, problem, "a key")) {
-      if (!problem.empty())
-        return UsageError(kProgram, problem);
-      g_showing = true;
-    } else {
-      return UsageError(kProgram, "unknown option '" + argument + "'");
-    }
-  }
+namespace {
+
+struct Options {
+  bool hung = false;  // for tests: a game that never takes its messages
+};
+
+Program GameWindowProgram(Options& options) {
+  return Program{
+      kProgram,
+      "[options]",
+      "Stands in for the game: opens a window of the game's class and, for each\n"
+      "language message, loads bstrings.LANG from the current folder and prints\n"
+      "what it loaded. Runs until it is interrupted (Ctrl+C).\n",
+      {Option{0, "show", "KEY",
+              "print the value of string KEY (the identifier after STR_)\n"
+              "after each switch, as UTF-8",
+              [](const std::string& value) {
+                g_showKey = value;
+                g_showing = true;
+                return std::string();
+              },
+              "a key"},
+       FlagOption(0, "hung", "never take a message (for tests of a game that hangs)",
+                  options.hung)},
+      "What it loads goes to standard output, errors to standard error.\n"
+      "Exit status: 0 when the window was closed, 1 when it could not be opened,\n"
+      "2 for a usage error.\n"};
+}
+
+int Run(Options& options, const Arguments& arguments) {
+  if (!arguments.operands.empty())
+    return UsageError(kProgram, "takes no operand, not '" + arguments.operands[0] + "'");
   std::string error;
   if (!OpenGameWindow(kGameWindowClass, error)) {
-    std::fputs(("gamewindow: " + error + "\n").c_str(), stderr);
+    Failure(kProgram, error);
     return 1;
   }
   PrintGameLine(std::string("Window '") + kGameWindowClass + "' is open");
-  RunGameWindow(hung);
+  RunGameWindow(options.hung);
   CloseGameWindow();
   PrintGameLine("Window closed");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunProgram(argc, argv, GameWindowProgram, Run);
 }

@@ -1,5 +1,6 @@
 // importstrings: takes translated PO or XLIFF files back into the source
 // string files of their languages, changing only what the translations change.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,73 +13,64 @@
 #include "interchange/languages.h"
 #include "interchange/source_view.h"
 #include "interchange/translation_input.h"
+#include "cli/progress.h"
 
 namespace {
 
-const char kHelp[] =
-    "Usage: importstrings [options] FILE...\n"
-    "Run in the strings folder: takes the translations of each PO or XLIFF FILE\n"
-    "(told apart by content) into strings.LANG, LANG from the file's own header\n"
-    "or target-language. Only changed values are rewritten and missing\n"
-    "identifiers added; everything else in strings.LANG stays byte for byte. A\n"
-    "missing strings.LANG is made from the reference's layout.\n"
-    "\n"
-    "Options:\n"
-    "  --reference LANG  the language translated from (default: eng)\n"
-    "  --lang LANG       import into strings.LANG, whatever the files say\n"
-    "  --accept-stale    also take translations of reference texts that have\n"
-    "                    changed since the export\n"
-    "  --include-fuzzy   also take fuzzy or needs-review translations\n"
-    "  --force           also take translations whose placeholders differ\n"
-    "  --help            show this help\n"
-    "  --version         show the version\n"
-    "\n"
-    "Nothing is written when a FILE cannot be read. Exit status: 0 when every\n"
-    "translation went in, 1 when some were not taken (reported), 2 for a usage\n"
-    "error, an unreadable or malformed FILE, or a write error.\n";
+const char kProgram[] = "importstrings";
 
 struct Options {
   std::vector<std::string> files;
   std::string reference = "eng";
   std::string language;
   ImportOptions import;
-  CommonArguments common;  // the files, --help, --version
+  bool quiet = false;
 };
 
-const char kProgram[] = "importstrings";
+Program ImportProgram(Options& options) {
+  return Program{
+      kProgram,
+      "[options] FILE...",
+      "Run in the strings folder: takes the translations of each PO or XLIFF FILE\n"
+      "(told apart by content; - reads standard input) into strings.LANG, LANG from\n"
+      "the file's own header or target-language. Only changed values are rewritten\n"
+      "and missing identifiers added; everything else in strings.LANG stays byte\n"
+      "for byte. A missing strings.LANG is made from the reference's layout.\n",
+      {LanguageOption("reference", "the language translated from (default: eng)",
+                      options.reference, "fre"),
+       LanguageOption("lang", "import into strings.LANG, whatever the files say",
+                      options.language, "fre"),
+       FlagOption(0, "accept-stale",
+                  "also take translations of reference texts that have\n"
+                  "changed since the export",
+                  options.import.acceptStale),
+       FlagOption(0, "include-fuzzy", "also take fuzzy or needs-review translations",
+                  options.import.includeFuzzy),
+       FlagOption(0, "force", "also take translations whose placeholders differ",
+                  options.import.force)},
+      "Nothing is written when a FILE cannot be read. Progress goes to standard\n"
+      "error when it is a terminal, the findings to standard error, the counts of\n"
+      "each language to standard output.\n"
+      "Exit status: 0 when every translation went in, 1 when some were not taken\n"
+      "(reported), 2 for a usage error, an unreadable or malformed FILE, or a write\n"
+      "error.\n",
+      true};
+}
 
 int Fail(const std::string& message) {
   return ::Failure(kProgram, message);
 }
 
-std::string ParseArguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    std::string problem;
-    if (TakeCommonArgument(argument, options.common)) {
-      continue;
-    } else if (argument == "--accept-stale") {
-      options.import.acceptStale = true;
-    } else if (argument == "--include-fuzzy") {
-      options.import.includeFuzzy = true;
-    } else if (argument == "--force") {
-      options.import.force = true;
-    } else if (TakeOptionValue(argc, argv, i, "--reference", "", options.reference, problem) ||
-               TakeOptionValue(argc, argv, i, "--lang", "", options.language, problem)) {
-      if (!problem.empty())
-        return problem;
-      const std::string& language =
-          argument.compare(0, 5, "--ref") == 0 ? options.reference : options.language;
-      if (!IsLanguageExtension(language))
-        return argument.substr(0, argument.find('=')) +
-               " needs a language extension such as fre, not '" + language + "'";
-    } else {
-      return "unknown option '" + argument + "'";
-    }
-  }
-  options.files = options.common.operands;
-  if (!options.common.help && !options.common.version && options.files.empty())
+// The files of the operands, or a usage error's message.
+std::string TakeOperands(const Arguments& arguments, Options& options) {
+  options.files = arguments.operands;
+  options.quiet = arguments.quiet;
+  if (options.files.empty())
     return "no translation file given";
+  const size_t inputs = std::count(options.files.begin(), options.files.end(),
+                                   std::string(kStandardInputOperand));
+  if (inputs > 1)
+    return "standard input (-) can be read only once";
   return "";
 }
 
@@ -91,12 +83,13 @@ struct Input {
 bool ReadInput(const std::string& path, const Options& options, Input& input,
                DiagnosticList& out) {
   std::string bytes;
-  const FileStatus read = ReadWholeFile(path, bytes);
+  const std::string shown = ShownInputName(path);
+  const FileStatus read = ReadWholeInput(path, bytes);
   if (!read) {
-    out.push_back({path, 0, 0, Severity::kError, "cannot read the file: " + read.reason});
+    out.push_back({shown, 0, 0, Severity::kError, "cannot read the file: " + read.reason});
     return false;
   }
-  if (!ReadTranslationFile(path, bytes, input.file, out) || !CheckDuplicateUnits(input.file, out))
+  if (!ReadTranslationFile(shown, bytes, input.file, out) || !CheckDuplicateUnits(input.file, out))
     return false;
   input.language = options.language;
   if (input.language.empty()) {
@@ -106,13 +99,13 @@ bool ReadInput(const std::string& path, const Options& options, Input& input,
                                    ? "names no language"
                                    : "is for language '" + input.file.language +
                                          "', which is none of en, fr, de, it, es";
-      out.push_back({path, input.file.languageLine, input.file.languageColumn, Severity::kError,
+      out.push_back({shown, input.file.languageLine, input.file.languageColumn, Severity::kError,
                      "the file " + said + "; --lang names the strings file to import into"});
       return false;
     }
   }
   if (input.language == options.reference) {
-    out.push_back({path, input.file.languageLine, input.file.languageColumn, Severity::kError,
+    out.push_back({shown, input.file.languageLine, input.file.languageColumn, Severity::kError,
                    "the file is for the reference language '" + options.reference +
                        "' itself; --lang names another"});
     return false;
@@ -164,8 +157,13 @@ std::string Summary(const Target& target, bool written, const std::string& write
          CountOf(lost, "change is", "changes are") + " not made\n";
 }
 
-int Import(const Options& options) {
+int Import(Options& options, const Arguments& arguments) {
+  const std::string problem = TakeOperands(arguments, options);
+  if (!problem.empty())
+    return UsageError(kProgram, problem);
+  Progress progress(kProgram, options.quiet);
   const std::string referenceName = "strings." + options.reference;
+  progress.Step("reading " + referenceName);
   SourceView reference;
   bool missing;
   std::string error;
@@ -177,8 +175,10 @@ int Import(const Options& options) {
   std::vector<Input> inputs(options.files.size());
   DiagnosticList findings;
   bool readable = true;
-  for (size_t i = 0; i < options.files.size(); ++i)
+  for (size_t i = 0; i < options.files.size(); ++i) {
+    progress.Step("reading " + ShownInputName(options.files[i]));
     readable = ReadInput(options.files[i], options, inputs[i], findings) && readable;
+  }
   // Languages in the order the files name them.
   std::vector<Target> targets;
   for (const Input& input : inputs) {
@@ -190,17 +190,21 @@ int Import(const Options& options) {
       targets.back().name = "strings." + input.language;
     }
   }
-  for (Target& target : targets)
+  for (Target& target : targets) {
+    progress.Step("reading " + target.name);
     readable = ReadTarget(target, findings) && readable;
+  }
   if (!readable) {
+    progress.Clear();
     ReportAll(findings);
-    WriteTo(stderr, "importstrings: nothing written\n");
+    WriteError("importstrings: nothing written\n");
     return 2;
   }
 
   // Each file in turn on its language's text.
   bool notTaken = false;
   for (Target& target : targets) {
+    progress.Step("merging into " + target.name);
     target.bytes = target.original;
     bool exists = !target.missing;
     for (const Input& input : inputs) {
@@ -227,6 +231,8 @@ int Import(const Options& options) {
   for (const Target& target : targets) {
     const bool changed = target.missing ? target.counts.added > 0 : target.bytes != target.original;
     std::string writeError;
+    if (changed)
+      progress.Step("writing " + target.name);
     const bool written = !changed || ReplaceFileAtomically(target.file, target.bytes, writeError);
     if (!written) {
       findings.push_back({target.name, 0, 0, Severity::kError,
@@ -236,9 +242,12 @@ int Import(const Options& options) {
     }
     summary += Summary(target, written, writeError);
   }
-  ReportAll(findings);
-  WriteTo(stdout, summary);
-  std::fflush(stdout);
+  progress.Clear();
+  ReportAll(findings, options.quiet);
+  if (!options.quiet) {
+    WriteTo(stdout, summary);
+    std::fflush(stdout);
+  }
   if (writeFailed)
     return 2;
   return notTaken ? 1 : 0;
@@ -247,9 +256,5 @@ int Import(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  const std::string problem = ParseArguments(argc, argv, options);
-  const int started = StartProgram(kProgram, kHelp, problem, options.common.help,
-                                   options.common.version);
-  return started >= 0 ? started : Import(options);
+  return RunProgram(argc, argv, ImportProgram, Import);
 }

@@ -20,30 +20,6 @@ namespace {
 
 const char kProgram[] = "watchstrings";
 
-const char kHelp[] =
-    "Usage: watchstrings [options] [LANG]\n"
-    "Converts every strings.* file of the current folder as buildstrings does,\n"
-    "then watches the folder: each source file that is created, changed or\n"
-    "replaced is converted again once it has been quiet for a moment, with a\n"
-    "summary line. With LANG (eng, fre, ita, ger or spa) the running game is\n"
-    "then told to switch to LANG, so that it loads the new tables; when it is\n"
-    "not running, the watch goes on. Backups and temporary files (names ending\n"
-    "in ~, .bak, .tmp or .swp) and the tables are not watched.\n"
-    "A source that cannot be read, is in the wrong encoding or whose table\n"
-    "cannot be written keeps its old table, and the game is not told. Ctrl-C\n"
-    "ends the watch, never in the middle of a table write.\n"
-    "\n"
-    "Options:\n"
-    "  --debounce MS  wait until a file has been quiet for MS milliseconds\n"
-    "                 (default 150)\n"
-    "  --poll         look at the folder every 500 ms instead of being told of\n"
-    "                 changes by the system\n"
-    "  --help         show this help\n"
-    "  --version      show the version\n"
-    "\n"
-    "Exit status: 0 when ended by Ctrl-C, SIGINT, SIGTERM or SIGHUP; 2 for a\n"
-    "usage error, or when the folder cannot be watched or is removed.\n";
-
 const int kDefaultDebounce = 150;
 // Editors that delete a file and create it again may take a while in
 // between: a source that is gone is taken for removed only this much later.
@@ -54,8 +30,6 @@ struct Options {
   int debounce = kDefaultDebounce;
   bool poll = false;
   int language = -1;  // the language index of LANG, -1 without it
-  bool help = false;
-  bool version = false;
 };
 
 // A whole number from 0 to kLongestDebounce, or -1.
@@ -66,41 +40,50 @@ int ParseMilliseconds(const std::string& text) {
   return value <= kLongestDebounce ? value : -1;
 }
 
-// An empty result, or the usage error's message.
-std::string ParseArguments(int argc, char** argv, Options& options) {
-  bool languageGiven = false;
-  bool optionsEnded = false;
-  std::string value;
-  std::string problem;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (optionsEnded || argument.empty() || argument[0] != '-') {
-      if (languageGiven)
-        return "only one LANG may be given, not also '" + argument + "'";
-      options.language = LanguageIndex(argument.c_str());
-      if (options.language < 0)
-        return "'" + argument + "' is not a language code (eng, fre, ita, ger or spa)";
-      languageGiven = true;
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h") {
-      options.help = true;
-    } else if (argument == "--version") {
-      options.version = true;
-    } else if (argument == "--poll") {
-      options.poll = true;
-    } else if (TakeOptionValue(argc, argv, i, "--debounce", "", value, problem,
-                               "a number of milliseconds")) {
-      if (!problem.empty())
-        return problem;
-      options.debounce = ParseMilliseconds(value);
-      if (options.debounce < 0)
-        return "--debounce needs a number of milliseconds from 0 to " +
-               std::to_string(kLongestDebounce) + ", not '" + value + "'";
-    } else {
-      return "unknown option '" + argument + "'";
-    }
-  }
+Program WatchProgram(Options& options) {
+  return Program{
+      kProgram,
+      "[options] [LANG]",
+      "Converts every strings.* file of the current folder as buildstrings does,\n"
+      "then watches the folder: each source file that is created, changed or\n"
+      "replaced is converted again once it has been quiet for a moment, with a\n"
+      "summary line. With LANG (eng, fre, ita, ger or spa) the running game is\n"
+      "then told to switch to LANG, so that it loads the new tables; when it is\n"
+      "not running, the watch goes on. Backups and temporary files (names ending\n"
+      "in ~, .bak, .tmp or .swp) and the tables are not watched.\n"
+      "A source that cannot be read, is in the wrong encoding or whose table\n"
+      "cannot be written keeps its old table, and the game is not told. Ctrl-C\n"
+      "ends the watch, never in the middle of a table write.\n",
+      {Option{0, "debounce", "MS",
+              "wait until a file has been quiet for MS milliseconds\n(default 150)",
+              [&options](const std::string& value) {
+                options.debounce = ParseMilliseconds(value);
+                if (options.debounce >= 0)
+                  return std::string();
+                return "--debounce needs a number of milliseconds from 0 to " +
+                       std::to_string(kLongestDebounce) + ", not '" + value + "'";
+              },
+              "a number of milliseconds"},
+       FlagOption(0, "poll",
+                  "look at the folder every 500 ms instead of being told of\n"
+                  "changes by the system",
+                  options.poll)},
+      "The conversions' console text (as buildstrings writes it) and the summary\n"
+      "lines go to standard output, notes and errors to standard error.\n"
+      "Exit status: 0 when ended by Ctrl-C, SIGINT, SIGTERM or SIGHUP; 2 for a\n"
+      "usage error, or when the folder cannot be watched or is removed.\n"};
+}
+
+// LANG, or a usage error's message.
+std::string TakeOperands(const Arguments& arguments, Options& options) {
+  if (arguments.operands.size() > 1)
+    return "only one LANG may be given, not also '" + arguments.operands[1] + "'";
+  if (arguments.operands.empty())
+    return "";
+  const std::string& language = arguments.operands[0];
+  options.language = LanguageIndex(language.c_str());
+  if (options.language < 0)
+    return "'" + language + "' is not a language code (eng, fre, ita, ger or spa)";
   return "";
 }
 
@@ -168,14 +151,10 @@ int Watch(FolderWatch* watch, const Options& options, ConvertedFiles& converted)
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  const std::string usage = ParseArguments(argc, argv, options);
-  const int started = StartProgram(kProgram, kHelp, usage, options.help, options.version);
-  if (started >= 0)
-    return started;
+int Run(Options& options, const Arguments& arguments) {
+  const std::string problem = TakeOperands(arguments, options);
+  if (!problem.empty())
+    return UsageError(kProgram, problem);
   ConsoleInit();
   InstallStopRequest();
   // The watch starts before the first conversion, so that no save made
@@ -188,7 +167,7 @@ int main(int argc, char** argv) {
     return Failure(kProgram, "error: " + error);
   }
   if (!note.empty())
-    WriteTo(stderr, std::string(kProgram) + ": note: " + note + "; looking at the folder every " +
+    WriteError(std::string(kProgram) + ": note: " + note + "; looking at the folder every " +
                         std::to_string(kPollMilliseconds) + " ms instead\n");
   ConvertedFiles converted;
   ConvertAllSources(converted);
@@ -200,4 +179,10 @@ int main(int argc, char** argv) {
   const int status = StopRequested() ? 0 : Watch(watch.get(), options, converted);
   ConsoleFlush();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunProgram(argc, argv, WatchProgram, Run);
 }

@@ -126,6 +126,27 @@ TEST(CheckTranslationTest, SameOkAndMaxRatio) {
             "length: translation of 35 units is more than 1.5 times as long as strings.eng's 17\n");
 }
 
+TEST(CheckTranslationTest, TheLengthLimitIsInclusive) {
+  const struct {
+    double ratio;
+    size_t reference;
+    size_t translation;
+    bool found;
+  } cases[] = {
+      {3, 10, 30, false}, {3, 10, 31, true},    // the limit itself is allowed
+      {3, 4, 30, false},  {3, 4, 31, true},     // a short reference counts as 10
+      {2.3, 100, 230, false}, {2.3, 100, 231, true},  // 2.3 is a little less as a double
+      {4.1, 30, 123, false},  {4.1, 30, 124, true},
+      {1.1, 10, 11, false},   {1.1, 10, 12, true},
+  };
+  for (const auto& c : cases) {
+    const QualityCase pair{"length", std::u16string(c.reference, u'a'),
+                           std::u16string(c.translation, u'b'), ""};
+    EXPECT_EQ(Findings(pair, false, c.ratio).find("length: ") == 0, c.found)
+        << c.ratio << " " << c.reference << " " << c.translation;
+  }
+}
+
 TEST(FindEndMarkTest, LooksBehindSpacesQuotesAndTags) {
   const struct {
     std::u16string value;

@@ -219,4 +219,41 @@ TEST(ImportMergeTest, DuplicateUnitsAreAnError) {
             "fre.po:3:1: note: first unit 'START' here\n");
 }
 
+// The guard takes what the checker passes and refuses what it finds an error
+// in: it applies the same placeholder rules.
+TEST(ImportMergeTest, PlaceholderGuardFollowsTheCheckersRules) {
+  const struct {
+    std::string reference;
+    std::string translation;
+    std::string refused;  // the report, or "" when the translation is taken
+  } cases[] = {
+      {"%s hits %s for %d.", "%2$s wird von %1$s f\u00FCr %3$d getroffen.", ""},
+      {"Gain 50% health", "Gagnez 50 % de sant\u00E9", ""},
+      {"Volume: %d%%", "Volume : %d %%", ""},
+      {"Score: {0} of {1}", "Punkte: {1} von {0}", ""},
+      {"Name: %12s", "Nom : %s", ""},  // a width that differs is a warning, not an error
+      {"Hello {name}", "Ciao {nome}",
+       "fre.po:7:1: warning: brace placeholders of 'A' differ from the reference: {nome} here, "
+       "{name} in strings.eng; skipped (--force takes it)\n"},
+      {"%s and %s", "%1$s et %s",
+       "fre.po:7:1: warning: placeholders of 'A' mix numbered and plain conversions: %1$s %s; "
+       "formatters refuse a string with both; skipped (--force takes it)\n"},
+      {"%d%% off", "%d % de remise",
+       "fre.po:7:1: warning: a percent sign in 'A' is not written %% in a string with "
+       "placeholders: formatters read '% d' as a placeholder; skipped (--force takes it)\n"},
+      {"Gain %d health.", "Gagnez %ld points.",
+       "fre.po:7:1: warning: placeholders of 'A' differ from the reference: %ld here, %d in "
+       "strings.eng; skipped (--force takes it)\n"},
+  };
+  for (const auto& c : cases) {
+    std::u16string reference;
+    for (char unit : c.reference)
+      reference += static_cast<char16_t>(unit);
+    Imported result = Import(u"STR_A\r\n" + reference + u"\r\n$\r\n", nullptr,
+                             File({Unit("A", c.reference, c.translation)}));
+    EXPECT_EQ(Shown(result.findings), c.refused) << c.translation;
+    EXPECT_EQ(result.counts.added, c.refused.empty() ? 1u : 0u) << c.translation;
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "required_tool.h"
 #include "table/entry.h"
 #include "table_bytes.h"
 #include "test_util.h"
@@ -75,6 +76,19 @@ TEST(CheckStringsTest, SourceFindings) {
        "strings.eng:1:1: warning: no end line ('$'): the list ends with the text\n"
        "1 error, 1 warning in 1 file\n",
        1},
+      {"a file of one byte",
+       {{"strings.eng", "\xFF"}},
+       {},
+       "strings.eng:1:1: error: file of 1 byte has no byte-order mark\n"
+       "strings.eng:1:1: warning: no end line ('$'): the list ends with the text\n"
+       "1 error, 1 warning in 1 file\n",
+       1},
+      {"a file that is just the byte-order mark",
+       {{"strings.eng", "\xFF\xFE"}},
+       {},
+       "strings.eng:1:1: warning: no end line ('$'): the list ends with the text\n"
+       "0 errors, 1 warning in 1 file\n",
+       0},
       {"an odd byte count",
        {{"strings.eng", Source(u"STR_A\nA\n$\n") + "\x01"}},
        {},
@@ -173,7 +187,7 @@ TEST(CheckStringsTest, SourceFindings) {
 }
 
 const std::u16string kFrench =
-    u"; French\r\nSTR_HELLO\r\nBonjour, %s !\r\nSTR_SCORE\r\n%d points (%.1f %%)\r\n"
+    u"; French\r\nSTR_HELLO\r\nBonjour, %s !\r\nSTR_SCORE\r\n%d points (%5.2f %%)\r\n"
     u"STR_QUIT\r\nQuitter\r\n$\r\n";
 
 TEST(CheckStringsTest, LanguagesAgainstTheReference) {
@@ -215,7 +229,8 @@ TEST(CheckStringsTest, LanguagesAgainstTheReference) {
        {{"strings.eng", Source(kEnglish)},
         {"strings.spa",
          Source(
-             u"STR_HELLO\n\u00A1Hola, %s!\nSTR_SCORE\n%d puntos (%.1f %%)\nSTR_QUIT\nSalir\n$\n")}},
+             u"STR_HELLO\n\u00A1Hola, %s!\nSTR_SCORE\n%d puntos (%5.2f %%)\nSTR_QUIT\nSalir\n"
+             u"$\n")}},
        {},
        "strings.spa:1:1: error: line ends differ from the reference: 3 identifiers differ from "
        "strings.eng's by a carriage return\n"
@@ -236,6 +251,26 @@ TEST(CheckStringsTest, LanguagesAgainstTheReference) {
        "compared (--reference LANG chooses another)\n"
        "0 errors, 0 warnings in 2 files\n",
        0},
+      {"the reference's own placeholders, which no formatter takes",
+       {{"strings.eng", Source(u"STR_A\r\n%1$s and %s\r\nSTR_B\r\nGain %d (50% extra)\r\n$\r\n")},
+        {"strings.fre",
+         Source(u"STR_A\r\n%s et %s\r\nSTR_B\r\nGagnez %d (50 %% de plus)\r\n$\r\n")}},
+       {},
+       "strings.eng:2:1: error: placeholders mix numbered and plain conversions: %1$s %s; "
+       "formatters refuse a string with both\n"
+       "strings.eng:4:1: error: a percent sign is not written %% in a string with placeholders: "
+       "formatters read '% e' as a placeholder\n"
+       "2 errors, 0 warnings in 2 files\n",
+       1},
+      {"a language without a reference is checked on its own",
+       {{"strings.fre", Source(u"STR_A\r\n%s et %1$s\r\nSTR_B\r\n50 % de plus\r\n$\r\n")}},
+       {},
+       "strings.fre:2:1: error: placeholders mix numbered and plain conversions: %s %1$s; "
+       "formatters refuse a string with both\n"
+       "strings.fre: note: no reference strings.eng among the files, so the languages are not "
+       "compared (--reference LANG chooses another)\n"
+       "1 error, 0 warnings in 1 file\n",
+       1},
       {"the reference beside a file that is given alone",
        {{"strings.eng", Source(kEnglish)},
         {"strings.fre", Source(u"STR_HELLO\r\nBonjour %d !\r\n$\r\n")}},
@@ -265,7 +300,7 @@ TEST(CheckStringsTest, TablesBesideTheirSources) {
 
   // The French text changes after the build, the English table is cut short.
   WriteFileBytes(dir.File("strings.fre"),
-                 Source(u"STR_HELLO\r\nSalut, %s !\r\nSTR_SCORE\r\n%d points (%.1f %%)\r\n"
+                 Source(u"STR_HELLO\r\nSalut, %s !\r\nSTR_SCORE\r\n%d points (%5.2f %%)\r\n"
                         u"STR_QUIT\r\nQuitter\r\n$\r\n"));
   const std::string english = ReadFileBytes(dir.File("bstrings.eng"));
   WriteFileBytes(dir.File("bstrings.eng"), english.substr(0, english.size() - 1));
@@ -418,10 +453,60 @@ TEST(CheckStringsTest, FolderEntriesThatBuildStringsSkips) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
   // Named on the command line, an entry that cannot be read is an I/O error.
-  RunResult named = RunProgram(kChecker, {"strings.eng", "strings.old"}, dir.path);
+  RunResult named = RunProgram(kChecker, {"strings.eng", "strings.lnk"}, dir.path);
   EXPECT_EQ(named.out, "0 errors, 0 warnings in 1 file\n");
-  EXPECT_EQ(named.err, "checkstrings: cannot read 'strings.old': Is a directory\n");
+  EXPECT_EQ(named.err, "checkstrings: cannot read 'strings.lnk': No such file or directory\n");
   EXPECT_EQ(named.status, 2);
+}
+
+TEST(CheckStringsTest, AFolderIsCheckedAsIfRunInIt) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.File("lang").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.File("empty").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("lang/strings.eng"), Source(kEnglish));
+  WriteFileBytes(dir.File("lang/strings.fre"), Source(kFrench));
+  ASSERT_EQ(RunProgram(kBuilder, {}, dir.File("lang")).status, 0);
+  WriteFileBytes(dir.File("lang/strings.fre"),
+                 Source(u"STR_HELLO\r\nBonjour, %d !\r\nSTR_SCORE\r\n%d points (%5.2f %%)\r\n"
+                        u"STR_QUIT\r\nQuitter\r\n$\r\n"));
+  ASSERT_EQ(mkdir(dir.File("lang/strings.old").c_str(), 0755), 0);
+  const std::string findings =
+      "lang/strings.fre:2:1: error: placeholders differ from the reference: %d here, %s in "
+      "lang/strings.eng\n"
+      "lang/strings.eng:3:1: note: reference value here\n"
+      "lang/bstrings.fre: warning: stale table: the value of 'HELLO' differs from "
+      "lang/strings.fre's (run buildstrings)\n"
+      "lang/strings.old: warning: a folder, not a file; buildstrings skips it too\n"
+      "1 error, 2 warnings in 4 files\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"lang"}, findings},
+      {{"lang/"}, findings},
+      {{"lang", "lang/strings.fre", "lang/bstrings.eng"}, findings},  // each file once
+      {{"lang/strings.eng", "lang"}, findings},
+      {{"--disable", "placeholders", "lang"},
+       "lang/bstrings.fre: warning: stale table: the value of 'HELLO' differs from "
+       "lang/strings.fre's (run buildstrings)\n"
+       "lang/strings.old: warning: a folder, not a file; buildstrings skips it too\n"
+       "0 errors, 2 warnings in 4 files\n"},
+  };
+  for (const auto& c : cases) {
+    RunResult run = RunProgram(kChecker, c.args, dir.path);
+    EXPECT_EQ(run.out, c.out) << c.args.back();
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, c.out == findings ? 1 : 0);
+  }
+  // "." is the current folder, as without FILE.
+  RunResult here = RunProgram(kChecker, {"."}, dir.File("lang"));
+  EXPECT_EQ(here.out, RunProgram(kChecker, {}, dir.File("lang")).out);
+  EXPECT_EQ(here.out.compare(0, 40, "strings.fre:2:1: error: placeholders dif"), 0);
+  // A folder without source files is an I/O error, as the current one is.
+  RunResult empty = RunProgram(kChecker, {"empty"}, dir.path);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err, "checkstrings: no strings.* files in the folder 'empty'\n");
+  EXPECT_EQ(empty.status, 2);
 }
 
 TEST(CheckStringsTest, EachFileOnceAndOnlyWhatWasAsked) {
@@ -536,6 +621,11 @@ TEST(CheckStringsTest, ChecksCanBeListedAndSwitched) {
             std::string::npos);
   EXPECT_NE(list.out.find("\ntable-missing         error, off    a source without its table"),
             std::string::npos);
+  // The percent-sign rule, written down where the checks are listed.
+  EXPECT_NE(list.out.find("\npercent-sign          error         a percent sign not written %% in "
+                          "a string with placeholders or %% (the reference's decides); elsewhere "
+                          "a % after a digit or before a space (50%, 50 %) is text\n"),
+            std::string::npos);
 
   WriteFileBytes(dir.File("strings.eng"), Source(u"STR_A\nA\\t\nSTR_a\na\n$\n"));
   const struct {
@@ -606,18 +696,6 @@ TEST(CheckStringsTest, SameOkAndMaxRatio) {
     EXPECT_EQ(run.status, 2);
   }
 }
-
-// Skips the test when a tool it needs is not installed; under
-// BUILDSTRINGS_REQUIRE_ALL=1, as in CI, fails it instead.
-#define SKIP_WITHOUT(installed, tool)                                 \
-  do {                                                                \
-    if (!(installed)) {                                               \
-      const char* required = std::getenv("BUILDSTRINGS_REQUIRE_ALL"); \
-      if (required && std::string(required) == "1")                   \
-        FAIL() << tool << " is not installed";                        \
-      GTEST_SKIP() << tool << " is not installed";                    \
-    }                                                                 \
-  } while (false)
 
 // A folder with findings of every shape: at a place with a related note, at
 // the end line, for a whole file, and a note of its own.
@@ -715,7 +793,7 @@ TEST(CheckStringsTest, SarifValidatesWithTheMultitool) {
   RunResult read = RunPython(results, dir, "out.sarif");
   EXPECT_EQ(read.err, "");
   EXPECT_EQ(read.out,
-            "checkstrings 0.2.0 36 utf16CodeUnits\n"
+            "checkstrings 0.2.0 40 utf16CodeUnits\n"
             "note after-end-line strings.eng 9 1 []\n"
             "error table-invalid bstrings.eng None None []\n"
             "error placeholders strings.fre 2 1 [('strings.eng', 3, 'reference value here')]\n"
@@ -766,11 +844,107 @@ TEST(CheckStringsTest, FindsWhatPofilterFindsOnThePlantedFaults) {
     ++rows;
     EXPECT_NE(readme.find(row), std::string::npos) << "not in the README:" << row;
   }
-  EXPECT_EQ(rows, 10u);  // the header and the nine checks
+  EXPECT_EQ(rows, 14u);  // the header and the thirteen checks
   EXPECT_NE(run.out.find("\ncheckstrings finds every planted fault, so every one that pofilter "
                          "finds, and nothing else.\n"),
             std::string::npos)
       << run.out;
+}
+
+TEST(CheckStringsTest, TheComparisonRunsAsTheReadmeShowsIt) {
+  SKIP_WITHOUT(PathExists("/usr/bin/pofilter"), "pofilter (Debian: translate-toolkit)");
+  // A tree laid out as the project's: the script in check/, the build in build/.
+  ScratchDir tree;
+  ASSERT_EQ(mkdir(tree.File("check").c_str(), 0755), 0);
+  WriteFileBytes(tree.File("check/compare_pofilter.py"), ReadFileBytes(kCompareScript));
+  ASSERT_EQ(chmod(tree.File("check/compare_pofilter.py").c_str(), 0755), 0);
+  const std::vector<std::string> args = {kFixtures + "/planted"};
+  RunResult unbuilt = RunProgram(tree.File("check/compare_pofilter.py"), args, tree.path);
+  EXPECT_EQ(unbuilt.out, "");
+  EXPECT_EQ(unbuilt.err, "compare_pofilter.py: no checkstrings program at " +
+                             tree.File("build/checkstrings") +
+                             " (build it first, or name one with --checkstrings PATH)\n");
+  EXPECT_EQ(unbuilt.status, 2);
+
+  ASSERT_EQ(mkdir(tree.File("build").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(kChecker.c_str(), tree.File("build/checkstrings").c_str()), 0);
+  RunResult built = RunProgram(tree.File("check/compare_pofilter.py"), args, tree.path);
+  EXPECT_EQ(built.err, "");
+  EXPECT_EQ(built.status, 0);
+  EXPECT_EQ(built.out,
+            RunProgram(kCompareScript, {"--checkstrings", kChecker, args[0]}, tree.path).out);
+
+  RunOptions noPofilter;
+  noPofilter.env = {"PATH=" + tree.File("build")};
+  RunResult missing =
+      RunProgram(tree.File("check/compare_pofilter.py"), args, tree.path, noPofilter);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err,
+            "compare_pofilter.py: pofilter is not installed (Debian: translate-toolkit)\n");
+  EXPECT_EQ(missing.status, 2);
+
+  RunResult usage = RunProgram(tree.File("check/compare_pofilter.py"), {}, tree.path);
+  EXPECT_EQ(usage.err, "usage: check/compare_pofilter.py [--checkstrings PATH] FOLDER\n");
+  EXPECT_EQ(usage.status, 2);
+}
+
+// The job of the README's "In CI" block after its build line, one line of shell each.
+std::string ReadmeCiJob() {
+  const std::string readme = ReadFileBytes(kReadme);
+  const std::string build =
+      "    cmake -S . -B build && cmake --build build -j --target buildstrings checkstrings\n";
+  const size_t start = readme.find(build, readme.find("### In CI"));
+  if (start == std::string::npos)
+    return "";
+  std::string job;
+  for (size_t at = start + build.size(); readme.compare(at, 4, "    ") == 0;) {
+    const size_t end = readme.find('\n', at);
+    job += readme.substr(at + 4, end + 1 - at - 4);
+    at = end + 1;
+  }
+  return job;
+}
+
+TEST(CheckStringsTest, TheReadmesCiJobRunsAsWritten) {
+  const std::string job = ReadmeCiJob();
+  ASSERT_NE(job, "");
+  // A clone's samples, and the two programs where the build line puts them.
+  ScratchDir clone;
+  ASSERT_EQ(mkdir(clone.File("examples").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(clone.File("build").c_str(), 0755), 0);
+  for (const char* language : {"eng", "fre", "ger", "ita", "spa"}) {
+    const std::string name = "strings."s + language;
+    WriteFileBytes(clone.File("examples/" + name), ReadFileBytes(kExamples + "/" + name));
+  }
+  ASSERT_EQ(symlink(kBuilder.c_str(), clone.File("build/buildstrings").c_str()), 0);
+  ASSERT_EQ(symlink(kChecker.c_str(), clone.File("build/checkstrings").c_str()), 0);
+
+  RunResult clean = RunProgram("/bin/sh", {"-c", job}, clone.path);
+  EXPECT_EQ(clean.out,
+            "examples/strings.eng:34:1: note: 1 identifier line after the end line is not read\n"
+            "0 errors, 0 warnings in 10 files\n");
+  EXPECT_EQ(clean.err, "");
+  EXPECT_EQ(clean.status, 0);
+  // Nothing but the tables beside the sources and the log in build/.
+  EXPECT_EQ(ListDir(clone.File("examples")),
+            (std::vector<std::string>{"bstrings.eng", "bstrings.fre", "bstrings.ger",
+                                      "bstrings.ita", "bstrings.spa", "strings.eng", "strings.fre",
+                                      "strings.ger", "strings.ita", "strings.spa"}));
+  EXPECT_EQ(ListDir(clone.File("build")),
+            (std::vector<std::string>{"buildstrings", "checkstrings", "checkstrings.sarif"}));
+  const std::string sarif = ReadFileBytes(clone.File("build/checkstrings.sarif"));
+  EXPECT_NE(sarif.find("\"version\": \"2.1.0\""), std::string::npos) << sarif.substr(0, 200);
+
+  // A fault fails the job, after both reports.
+  WriteFileBytes(clone.File("examples/strings.fre"),
+                 Source(u"STR_MENU_START\r\nNouvelle partie %s\r\n$\r\n"));
+  RunResult failing = RunProgram("/bin/sh", {"-c", job}, clone.path);
+  EXPECT_EQ(failing.status, 1);
+  EXPECT_NE(failing.out.find("examples/strings.fre:2:1: error: placeholders differ"),
+            std::string::npos)
+      << failing.out;
+  EXPECT_NE(ReadFileBytes(clone.File("build/checkstrings.sarif")).find("\"placeholders\""),
+            std::string::npos);
 }
 
 // Entries that the dump must write with care, as a source file.

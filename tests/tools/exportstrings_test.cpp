@@ -258,7 +258,7 @@ TEST(ExportStringsTest, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
   // A standard output that takes no bytes.
   RunResult full = RunProgram("/bin/sh", {"-c", kExporter + " -o - fre > /dev/full"}, disk.path);
   EXPECT_EQ(full.status, 2);
-  EXPECT_EQ(full.err, "exportstrings: cannot write to standard output: No space left on device\n");
+  EXPECT_EQ(full.err, "exportstrings: cannot write standard output: No space left on device\n");
 }
 
 TEST(ExportStringsTest, StandardOutputNeedsNoRoomInTheStringsFolder) {

@@ -178,7 +178,8 @@ TEST(GameWindowTest, HelpListsEveryOption) {
   ScratchDir folder;
   RunResult help = RunProgram(kGameWindow, {"--help"}, folder.path);
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"\n  --show KEY ", "\n  --hung ", "\n  --help ", "\n  --version "})
+  for (const char* option :
+       {"\n      --show KEY ", "\n      --hung ", "\n  -h, --help ", "\n  -V, --version "})
     EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
   RunResult missing = RunProgram(kGameWindow, {"--show"}, folder.path);
   EXPECT_EQ(missing.status, 2);
@@ -199,10 +200,12 @@ TEST(GameWindowTest, CommandLineOptionsAnswerWithoutOpeningAWindow) {
       {{"--hung", "--version"}, version, "", 0},
       {{"--help"}, "Usage: gamewindow [options]\n", "", 0},
       {{"-h"}, "Usage: gamewindow [options]\n", "", 0},
-      {{"%s"}, "", "gamewindow: unknown option '%s'\nTry 'gamewindow --help'.\n", 2},
-      {{"--version=1"}, "", "gamewindow: unknown option '--version=1'\nTry 'gamewindow --help'.\n",
+      {{"-V"}, version, "", 0},
+      {{"%s"}, "", "gamewindow: takes no operand, not '%s'\nTry 'gamewindow --help'.\n", 2},
+      {{"--%s"}, "", "gamewindow: unknown option '--%s'\nTry 'gamewindow --help'.\n", 2},
+      {{"--version=1"}, "", "gamewindow: --version takes no value\nTry 'gamewindow --help'.\n",
        2},
-      {{"eng"}, "", "gamewindow: unknown option 'eng'\nTry 'gamewindow --help'.\n", 2},
+      {{"eng"}, "", "gamewindow: takes no operand, not 'eng'\nTry 'gamewindow --help'.\n", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -211,7 +214,7 @@ TEST(GameWindowTest, CommandLineOptionsAnswerWithoutOpeningAWindow) {
     EXPECT_EQ(run.err, c.err);
     if (c.args[0] == "--help" || c.args[0] == "-h") {
       EXPECT_EQ(run.out.compare(0, c.out.size(), c.out), 0) << run.out;
-      for (const char* option : {"\n  --hung ", "\n  --help ", "\n  --version "})
+      for (const char* option : {"\n      --hung ", "\n  -h, --help ", "\n  -V, --version "})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     } else {
       EXPECT_EQ(run.out, c.out);

@@ -257,7 +257,7 @@ TEST(ImportStringsTest, CommandLine) {
   const std::vector<Case> cases = {
       {{}, "importstrings: no translation file given"},
       {{"--bogus", "x.po"}, "importstrings: unknown option '--bogus'"},
-      {{"--lang"}, "importstrings: --lang needs a value"},
+      {{"--lang"}, "importstrings: --lang needs a language"},
       {{"--lang=a/b", "x.po"}, "importstrings: --lang needs a language extension such as fre, not 'a/b'"},
       {{"--reference", "pol", "x.po"}, "importstrings: cannot read the reference 'strings.pol': No such file or directory"},
       {{"missing.po"}, "missing.po: error: cannot read the file: No such file or directory"},

@@ -348,7 +348,8 @@ TEST(WatchStringsTest, CommandLine) {
   RunResult help = RunProgram(kWatch, {"--help"}, folder.path);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.compare(0, 37, "Usage: watchstrings [options] [LANG]\n"), 0) << help.out;
-  for (const char* option : {"\n  --debounce MS ", "\n  --poll ", "\n  --help ", "\n  --version "})
+  for (const char* option :
+       {"\n      --debounce MS ", "\n      --poll ", "\n  -h, --help ", "\n  -V, --version "})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
   const std::string tryHelp = "\nTry 'watchstrings --help'.\n";
