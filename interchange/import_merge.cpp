@@ -228,6 +228,16 @@ struct Rebuild {
     isReplaced[line] = true;
   }
 
+  // The definition's value line made `value`, escaped; a definition whose
+  // identifier ends the file gets one.
+  void SetValue(const Definition& definition, const std::u16string& value) {
+    std::u16string line = EscapeString(value);
+    if (definition.valueLine != std::string::npos)
+      Replace(definition.valueLine, std::move(line));
+    else
+      before[definition.identifierLine + 1].push_back(std::move(line));
+  }
+
   std::string Bytes() const {
     std::string bytes = view.head.size() == 2 ? view.head : "\xFF\xFE";
     bytes.reserve(2 * view.text.size() + 64 * before.size() + 3);
@@ -315,11 +325,7 @@ std::string UpdateInPlace(const SourceView& reference, const SourceView& target,
         ++counts.unchanged;
         continue;
       }
-      std::u16string line = EscapeString(*translation);
-      if (existing.valueLine != std::string::npos)
-        rebuild.Replace(existing.valueLine, std::move(line));
-      else
-        rebuild.before[existing.identifierLine + 1].push_back(line);
+      rebuild.SetValue(existing, *translation);
       ++counts.updated;
     } else if (translation) {
       std::vector<std::u16string>& lines = rebuild.before[insertAt];
@@ -347,11 +353,7 @@ std::string CreateFromReference(const SourceView& reference, const Accepted& acc
   for (size_t r = 0; r < reference.definitions.size(); ++r) {
     const Definition& definition = reference.definitions[r];
     if (const std::u16string* translation = accepted.Find(r)) {
-      std::u16string line = EscapeString(*translation);
-      if (definition.valueLine != std::string::npos)
-        rebuild.Replace(definition.valueLine, std::move(line));
-      else
-        rebuild.before[definition.identifierLine + 1].push_back(line);
+      rebuild.SetValue(definition, *translation);
       ++counts.added;
       continue;
     }

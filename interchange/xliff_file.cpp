@@ -152,8 +152,10 @@ struct Reader {
       unit.unreadable = std::string("its <") + LocalName(element) + "> holds " + reason;
   }
 
-  // The names a unit goes by: its id, and its resname (1.2) or name (2.0).
-  bool ReadNames(pugi::xml_node element, ReadUnit& unit) {
+  // The place of a unit and the names it goes by: its id, and its resname
+  // (1.2) or name (2.0).
+  bool StartUnit(pugi::xml_node element, ReadUnit& unit) {
+    PlaceOf(document, element, unit.line, unit.column);
     const char* nameAttribute = version2 ? "name" : "resname";
     if (pugi::xml_attribute id = element.attribute("id"))
       unit.id = AttributeText(id);
@@ -168,8 +170,7 @@ struct Reader {
 
   bool ReadUnit12(pugi::xml_node element) {
     ReadUnit unit;
-    PlaceOf(document, element, unit.line, unit.column);
-    if (!ReadNames(element, unit))
+    if (!StartUnit(element, unit))
       return false;
     if (TrimmedAttribute(element, "restype") == "x-gettext-domain-header") {
       ReadHeaderUnit(element);
@@ -197,8 +198,7 @@ struct Reader {
   // which is also what a segment without a state is).
   bool ReadUnit20(pugi::xml_node element) {
     ReadUnit unit;
-    PlaceOf(document, element, unit.line, unit.column);
-    if (!ReadNames(element, unit))
+    if (!StartUnit(element, unit))
       return false;
     OriginalData data;
     for (pugi::xml_node item : Child(element, "originalData").children())

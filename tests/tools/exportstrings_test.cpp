@@ -229,13 +229,11 @@ TEST(ExportStringsTest, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
   // The strings folder on a disk with no room left: the file as it was, no
   // temporary file left, and standard output whole all the same.
   ScratchDir dir;
-  ASSERT_EQ(mkdir(dir.File("strings").c_str(), 0755), 0);
-  SmallDisk disk(dir.File("strings"), "64k");
+  TrickyOnASmallDisk folder(dir);
+  const SmallDisk& disk = folder.disk;
   if (!disk.mounted)
     GTEST_SKIP() << disk.error;
-  WriteFileBytes(disk.path + "/strings.eng", SourceFileBytes(kTrickyEnglish));
-  WriteFileBytes(disk.path + "/strings.fre", SourceFileBytes(kTrickyFrench));
-  ASSERT_EQ(RunProgram(kExporter, {"fre"}, disk.path).status, 0);
+  ASSERT_TRUE(folder.exported);
   const std::string whole = ReadFileBytes(disk.path + "/fre.po");
   WriteFileBytes(disk.path + "/fre.po", "an older translation");
   WriteFileBytes(disk.path + "/fre.xlf", "an older translation");

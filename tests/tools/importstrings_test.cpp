@@ -295,6 +295,25 @@ struct Snapshot {
   std::map<std::string, std::string> bytes;
 };
 
+// Imports `args` in `dir`, which must be refused with `err` on standard
+// error (the first lines, before "nothing written") and leave the folder as
+// it was.
+void ExpectRefused(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& err) {
+  Snapshot before(dir);
+  RunResult run = RunIn(kImporter, args, dir);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, err + "importstrings: nothing written\n");
+  EXPECT_EQ(run.out, "");
+  before.ExpectUnchanged();
+}
+
+// Imports `file` in `dir`, which must go in whole and leave strings.fre as `expected`.
+void ExpectImportedAs(const ScratchDir& dir, const std::string& file, const std::u16string& expected) {
+  RunResult run = RunIn(kImporter, {file}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")), SourceFileBytes(expected));
+}
+
 TEST(ImportStringsTest, AStringsFileInAnotherEncodingIsNotWrittenTo) {
   struct Case {
     const char* name;
@@ -387,21 +406,15 @@ TEST(ImportStringsTest, WhatXmlDoesNotAllowIsAnErrorAtItsPlace) {
     WriteFileBytes(dir.File("fre.xlf"), c.bytes);
     // What xmllint rejects.
     EXPECT_NE(RunIn(kXmllint, {"--noout", "fre.xlf"}, dir).status, 0);
-    Snapshot before(dir);
-    RunResult run = RunIn(kImporter, {"fre.xlf"}, dir);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, c.error + "\nimportstrings: nothing written\n");
-    before.ExpectUnchanged();
+    ExpectRefused(dir, {"fre.xlf"}, c.error + "\n");
   }
   // The same texts written right are taken as they read.
   ScratchDir dir;
   WriteTricky(dir);
   WriteFileBytes(dir.File("fre.xlf"), target("x &amp; y&#xA0;&#233;&lt;&#x1F3AE;"));
   EXPECT_EQ(RunIn(kXmllint, {"--noout", "fre.xlf"}, dir).status, 0);
-  RunResult run = RunIn(kImporter, {"fre.xlf"}, dir);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
-            SourceFileBytes(Replaced(kTrickyFrench, u"Nouvelle partie", u"x & y\u00A0\u00E9<\U0001F3AE")));
+  ExpectImportedAs(dir, "fre.xlf",
+                   Replaced(kTrickyFrench, u"Nouvelle partie", u"x & y\u00A0\u00E9<\U0001F3AE"));
 }
 
 TEST(ImportStringsTest, ANulInAPoFileIsAnErrorNotTheEndOfItsString) {
@@ -422,11 +435,7 @@ TEST(ImportStringsTest, ANulInAPoFileIsAnErrorNotTheEndOfItsString) {
     WriteTricky(dir);
     WriteFileBytes(dir.File("fre.po"),
                    kPoHeader + "msgctxt \"MENU_START\"\nmsgid \"New Game\"\nmsgstr " + c.msgstr + "\n");
-    Snapshot before(dir);
-    RunResult run = RunIn(kImporter, {"fre.po"}, dir);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, c.error + "\nimportstrings: nothing written\n");
-    before.ExpectUnchanged();
+    ExpectRefused(dir, {"fre.po"}, c.error + "\n");
   }
 }
 
@@ -451,10 +460,7 @@ TEST(ImportStringsTest, ARepeatedIdentifierKeepsBothLines) {
     EXPECT_EQ(untouched.out.compare(0, 27, "strings.fre: 0 updated, 0 a"), 0) << untouched.out;
     EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")), SourceFileBytes(french));
     Tool({"set", file, "MENU_START", "Nouveau jeu"}, dir);
-    RunResult edited = RunIn(kImporter, {file}, dir);
-    EXPECT_EQ(edited.status, 0) << edited.err;
-    EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
-              SourceFileBytes(Replaced(french, u"Nouvelle partie", u"Nouveau jeu")));
+    ExpectImportedAs(dir, file, Replaced(french, u"Nouvelle partie", u"Nouveau jeu"));
   }
 }
 
@@ -480,9 +486,7 @@ TEST(ImportStringsTest, AnIdentifierOnTheLastLineKeepsItsEmptyValue) {
     WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(c.french));
     ASSERT_EQ(RunIn(kExporter, {"fre"}, dir).status, 0);
     Tool({"set", "fre.po", "DOLLAR", "$ vaut"}, dir);
-    RunResult run = RunIn(kImporter, {"fre.po"}, dir);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")), SourceFileBytes(c.expected));
+    ExpectImportedAs(dir, "fre.po", c.expected);
     ASSERT_EQ(RunIn(kBuilder, {}, dir).status, 0);
     const std::string cr = c.lineEnd.empty() ? "" : "\r";
     EXPECT_EQ(TableStrings(dir.File("bstrings.fre")),
@@ -617,10 +621,7 @@ TEST(ImportStringsTest, XliffInTheEncodingItDeclaresOrItsMarkSays) {
     ASSERT_EQ(encoded.status, 0) << encoded.err;
     ASSERT_NE(encoded.out, ReadFileBytes(dir.File("fre.xlf")) + (std::string(encoding) == "UTF-8" ? "x" : ""));
     WriteFileBytes(dir.File("encoded.xlf"), encoded.out);
-    RunResult run = RunIn(kImporter, {"encoded.xlf"}, dir);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
-              SourceFileBytes(u"STR_MENU_START\nCaf\u00E9 \u00E0 deux\n$\n"));
+    ExpectImportedAs(dir, "encoded.xlf", u"STR_MENU_START\nCaf\u00E9 \u00E0 deux\n$\n");
   }
 }
 
@@ -787,11 +788,7 @@ TEST(ImportStringsTest, AFileThatIsNeitherPoNorXliffIsNamedInOneLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(dir.File("given.txt"), c.bytes);
-    Snapshot before(dir);
-    RunResult run = RunIn(kImporter, {"given.txt"}, dir);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, c.err + "importstrings: nothing written\n");
-    before.ExpectUnchanged();
+    ExpectRefused(dir, {"given.txt"}, c.err);
   }
 }
 
@@ -882,36 +879,29 @@ TEST(ImportStringsTest, EveryStringsFileIsCheckedBeforeAnyIsWritten) {
     ASSERT_EQ(RunIn(kExporter, {"ger"}, dir).status, 0);
     Tool({"set", "ger.po", "MENU_START", "Neues Spiel"}, dir);
     c.spoil(dir);
-    Snapshot before(dir);
-    RunResult run = RunIn(kImporter, {"fre.po", "ger.po"}, dir);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, c.err + "importstrings: nothing written\n");
-    EXPECT_EQ(run.out, "");
-    before.ExpectUnchanged();
+    ExpectRefused(dir, {"fre.po", "ger.po"}, c.err);
   }
 }
 
 TEST(ImportStringsTest, AFailedWriteIsNotCountedAsUpdated) {
   ScratchDir dir;
-  ASSERT_EQ(mkdir(dir.File("strings").c_str(), 0755), 0);
-  SmallDisk disk(dir.File("strings"), "64k");
-  if (!disk.mounted)
-    GTEST_SKIP() << disk.error;
-  WriteFileBytes(disk.path + "/strings.eng", SourceFileBytes(kTrickyEnglish));
-  WriteFileBytes(disk.path + "/strings.fre", SourceFileBytes(kTrickyFrench));
-  ASSERT_EQ(RunProgram(kExporter, {"fre"}, disk.path).status, 0);
-  RunResult set = RunProgram(kPython, {kTranslationTool, "set", "fre.po", "MENU_START", kNewStart}, disk.path);
+  TrickyOnASmallDisk folder(dir);
+  if (!folder.disk.mounted)
+    GTEST_SKIP() << folder.disk.error;
+  ASSERT_TRUE(folder.exported);
+  const std::string& strings = folder.disk.path;
+  RunResult set = RunProgram(kPython, {kTranslationTool, "set", "fre.po", "MENU_START", kNewStart}, strings);
   ASSERT_EQ(set.status, 0) << set.err;
-  FillUpDisk(disk.path + "/filler");
-  const std::vector<std::string> listing = ListDir(disk.path);
-  RunResult run = RunProgram(kImporter, {"fre.po"}, disk.path);
+  FillUpDisk(strings + "/filler");
+  const std::vector<std::string> listing = ListDir(strings);
+  RunResult run = RunProgram(kImporter, {"fre.po"}, strings);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "strings.fre: error: cannot write: No space left on device; it is as it was\n");
   EXPECT_EQ(run.out,
             "strings.fre: 0 updated, 0 added, 3 unchanged, 6 untranslated, 0 stale, 0 fuzzy, 0 skipped; "
             "not written (No space left on device), so 1 change is not made\n");
-  EXPECT_EQ(ReadFileBytes(disk.path + "/strings.fre"), SourceFileBytes(kTrickyFrench));
-  EXPECT_EQ(ListDir(disk.path), listing);
+  EXPECT_EQ(ReadFileBytes(strings + "/strings.fre"), SourceFileBytes(kTrickyFrench));
+  EXPECT_EQ(ListDir(strings), listing);
 }
 
 TEST(ImportStringsTest, ReportsPointAtTheirPlace) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -51,6 +52,24 @@ inline void WriteTricky(const ScratchDir& dir) {
   WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kTrickyEnglish));
   WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(kTrickyFrench));
 }
+
+// The tricky strings and their fre.po in the folder "strings" of `dir`, on
+// a small disk of its own; `disk.mounted` is false (with the reason) where
+// it cannot be had.
+struct TrickyOnASmallDisk {
+  explicit TrickyOnASmallDisk(const ScratchDir& dir)
+      : disk((MakeFolder(dir.File("strings")), dir.File("strings")), "64k") {
+    if (!disk.mounted)
+      return;
+    WriteFileBytes(disk.path + "/strings.eng", SourceFileBytes(kTrickyEnglish));
+    WriteFileBytes(disk.path + "/strings.fre", SourceFileBytes(kTrickyFrench));
+    exported = RunProgram(kExporter, {"fre"}, disk.path).status == 0;
+  }
+  static void MakeFolder(const std::string& path) { mkdir(path.c_str(), 0755); }
+  std::string File(const std::string& name) const { return disk.path + "/" + name; }
+  SmallDisk disk;
+  bool exported = false;
+};
 
 inline void CopyExamples(const ScratchDir& dir) {
   for (const char* language : {"eng", "fre", "ger", "ita", "spa"}) {
