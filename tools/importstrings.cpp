@@ -244,10 +244,9 @@ int Import(Options& options, const Arguments& arguments) {
   }
   progress.Clear();
   ReportAll(findings, options.quiet);
-  if (!options.quiet) {
-    WriteTo(stdout, summary);
-    std::fflush(stdout);
-  }
+  std::string summaryError;
+  if (!options.quiet && !WriteStandardOutput(summary, summaryError))
+    return Fail("cannot write the summary to standard output: " + summaryError);
   if (writeFailed)
     return 2;
   return notTaken ? 1 : 0;

@@ -904,6 +904,15 @@ TEST(ImportStringsTest, AFailedWriteIsNotCountedAsUpdated) {
   EXPECT_EQ(ListDir(strings), listing);
 }
 
+TEST(ImportStringsTest, ASummaryThatCannotBeWrittenIsAnError) {
+  ScratchDir dir;
+  ExportWithNewStart(dir, "fre.po");
+  RunResult run = RunProgram("/bin/sh", {"-c", kImporter + " fre.po > /dev/full"}, dir.path);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "importstrings: cannot write the summary to standard output: No space left on device\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")), SourceFileBytes(kFrenchWithNewStart));
+}
+
 TEST(ImportStringsTest, ReportsPointAtTheirPlace) {
   struct Case {
     const char* name;
