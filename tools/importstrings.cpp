@@ -1,7 +1,6 @@
 // importstrings: takes translated PO or XLIFF files back into the source
 // string files of their languages, changing only what the translations change.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
