@@ -114,23 +114,22 @@ void BuildCatalog(const SourceView& reference, const SourceView* language,
   }
   if (!language || catalog.isTemplate)
     return;
-  // A unit goes out for an identifier's first definition in the language,
-  // and an import changes that one alone: a later one stays as it is.
+  // What the language has and the reference lacks goes along as obsolete
+  // units. A unit goes out for an identifier's first definition in the
+  // language, and an import changes that one alone: a later one stays as it is.
   for (size_t i = 0; i < language->definitions.size(); ++i) {
     const Definition& definition = language->definitions[i];
     const size_t firstIndex = translations.at(definition.key);
-    if (firstIndex == i)
+    if (firstIndex != i) {
+      Report(out, languageName, definition.identifierLine + 1, definition.keyStart + 1,
+             Severity::kWarning,
+             "identifier '" + Utf8OfBytes(definition.key) +
+                 "' is defined again; its first definition, on line " +
+                 std::to_string(language->definitions[firstIndex].identifierLine + 1) +
+                 ", is exported, and this one is left as it is");
       continue;
-    Report(out, languageName, definition.identifierLine + 1, definition.keyStart + 1,
-           Severity::kWarning,
-           "identifier '" + Utf8OfBytes(definition.key) + "' is defined again; its first definition, on line " +
-               std::to_string(language->definitions[firstIndex].identifierLine + 1) +
-               ", is exported, and this one is left as it is");
-  }
-  // What the language has and the reference lacks goes along as obsolete units.
-  for (size_t i = 0; i < language->definitions.size(); ++i) {
-    const Definition& definition = language->definitions[i];
-    if (first.count(definition.key) || translations.at(definition.key) != i)
+    }
+    if (first.count(definition.key))
       continue;
     if (!Holdable(definition, languageName, format, true, out))
       continue;

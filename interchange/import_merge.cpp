@@ -71,11 +71,13 @@ size_t FindByLine(const SourceView& reference, const DefinitionIndex& index, siz
 // `problem`, when none is found.
 size_t FindDefinition(const SourceView& reference, const std::string& referenceName,
                       const DefinitionIndex& index, const ReadUnit& unit, std::string& problem) {
-  const std::string notAnIdentifier = "' is not an identifier of " + referenceName + "; skipped";
+  auto notAnIdentifier = [&](const std::string& name) {
+    return "'" + name + "' is not an identifier of " + referenceName + "; skipped";
+  };
   if (unit.named) {
     const size_t found = FindByKey(index, unit.name);
     if (found == std::string::npos)
-      problem = "'" + unit.name + notAnIdentifier;
+      problem = notAnIdentifier(unit.name);
     return found;
   }
   if (unit.locationFile == referenceName && unit.locationLine > 0) {
@@ -90,13 +92,13 @@ size_t FindDefinition(const SourceView& reference, const std::string& referenceN
     if (found == std::string::npos)
       found = FindByKey(index, PercentDecoded(unit.locationFile));
     if (found == std::string::npos)
-      problem = "'" + unit.locationFile + notAnIdentifier;
+      problem = notAnIdentifier(unit.locationFile);
     return found;
   }
   if (!unit.id.empty()) {
     const size_t found = FindByKey(index, unit.id);
     if (found == std::string::npos)
-      problem = "'" + unit.id + notAnIdentifier;
+      problem = notAnIdentifier(unit.id);
     return found;
   }
   problem = "the unit of the text '" + unit.source +
@@ -116,21 +118,27 @@ struct Accepted {
 };
 
 // The unit's source and target with their inline codes put back as the
-// reference's markup. A source that does not line up with the reference
-// keeps its text (and so is stale); false, with the reason, for a target
-// code whose text is not known.
-bool TakeInlineCodes(const ReadUnit& unit, const std::string& referenceText, std::string& source,
-                     std::string& target, std::string& problem) {
-  source = unit.source;
-  target = unit.target;
+// reference's markup, in `source` and `target` (which are the unit's own
+// texts when it has no codes). A source that does not line up with the
+// reference keeps its text (and so is stale); false, with the reason, for a
+// target code whose text is not known.
+bool TakeInlineCodes(const ReadUnit& unit, const std::string& referenceText,
+                     const std::string*& source, const std::string*& target, std::string& mapped,
+                     std::string& problem) {
+  source = &unit.source;
+  target = &unit.target;
+  if (unit.sourceCodes.empty() && unit.targetCodes.empty())
+    return true;
   CodeTexts texts;
   if (!unit.sourceCodes.empty() && LineUpCodes(unit.source, unit.sourceCodes, referenceText, texts))
-    source = referenceText;
+    source = &referenceText;
   if (unit.targetCodes.empty())
     return true;
   std::string missing;
-  if (PutInCodes(unit.target, unit.targetCodes, texts, target, missing))
+  if (PutInCodes(unit.target, unit.targetCodes, texts, mapped, missing)) {
+    target = &mapped;
     return true;
+  }
   problem = "its <target> holds the inline code " + missing +
             ", which its <source> does not tie to the text of the reference";
   return false;
@@ -165,16 +173,18 @@ Accepted Decide(const SourceView& reference, const std::string& referenceName,
       continue;
     }
     const std::string referenceText = Utf8OfUnits(definition.value);
-    std::string source, target;
+    const std::string* source;
+    const std::string* target;
+    std::string mapped;
     if (!unit.unreadable.empty() ||
-        !TakeInlineCodes(unit, referenceText, source, target, problem)) {
+        !TakeInlineCodes(unit, referenceText, source, target, mapped, problem)) {
       Report(out, file, unit, Severity::kWarning,
              "the translation of '" + id + "' cannot be taken as text: " +
                  (unit.unreadable.empty() ? problem : unit.unreadable) + "; skipped");
       ++counts.skipped;
       continue;
     }
-    if (source != referenceText && !options.acceptStale) {
+    if (*source != referenceText && !options.acceptStale) {
       Report(out, file, unit, Severity::kWarning,
              "stale translation of '" + id + "': the text in " + referenceName +
                  " has changed since the export; not taken (--accept-stale takes it)");
@@ -182,7 +192,7 @@ Accepted Decide(const SourceView& reference, const std::string& referenceName,
       continue;
     }
     std::u16string text;
-    if (!UnitsOfUtf8(target, text) || text.find(u'\0') != std::u16string::npos) {
+    if (!UnitsOfUtf8(*target, text) || text.find(u'\0') != std::u16string::npos) {
       Report(out, file, unit, Severity::kWarning,
              "the translation of '" + id + "' is not UTF-8 text; skipped");
       ++counts.skipped;

@@ -7,8 +7,8 @@
 #include <string>
 
 // Runs `call` with the name of a file whose reads give `bytes`, for the
-// library to read. False with the reason when the pipe cannot be set up;
-// `call` is then not run.
+// library to read: a file in memory where the system has them, else a pipe.
+// False with the reason when the pipe cannot be set up; `call` is then not run.
 bool CallReadingBytes(const std::string& bytes, const std::function<void(const char*)>& call,
                       std::string& error);
 

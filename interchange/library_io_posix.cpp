@@ -1,11 +1,13 @@
 // The pipes of library_io.h on POSIX: pipe(2), named for the library by
-// /dev/fd/N, and a std::thread at the other end.
+// /dev/fd/N, and a std::thread at the other end; for reading on Linux, a
+// file in memory (memfd_create) instead.
 #include "interchange/library_io.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -68,8 +70,42 @@ void Drain(int fd, std::string& bytes, std::string& error) {
 
 }  // namespace
 
+// The bytes in a file of memory of their own (Linux), which the library then
+// reads as any file, with no thread at the other end: -1 where there is no
+// such file, or the bytes do not go in.
+int MemoryFileOf(const std::string& bytes) {
+#if defined(__linux__)
+  const int fd = memfd_create("translation", MFD_CLOEXEC);
+  if (fd == -1)
+    return -1;
+  const char* at = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = write(fd, at, left);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0) {
+      close(fd);
+      return -1;
+    }
+    at += written;
+    left -= static_cast<size_t>(written);
+  }
+  return fd;
+#else
+  (void)bytes;
+  return -1;
+#endif
+}
+
 bool CallReadingBytes(const std::string& bytes, const std::function<void(const char*)>& call,
                       std::string& error) {
+  const int memory = MemoryFileOf(bytes);
+  if (memory != -1) {
+    call(NameOf(memory).c_str());
+    close(memory);
+    return true;
+  }
   int ends[2];
   if (!OpenPipe(ends, error))
     return false;

@@ -282,6 +282,7 @@ struct PoReader {
   }
 
   bool ReadMessages(po_file_t po) {
+    file.units.reserve(layout.messages.size());
     size_t index = 0;
     bool ok = true;
     MessageIterator messages{po_message_iterator(po, nullptr)};

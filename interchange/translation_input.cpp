@@ -23,13 +23,16 @@ bool IsUtf16(const std::string& bytes, bool& bigEndian) {
          (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0');
 }
 
-// The units of UTF-16 text (without a mark), as far as whole units go.
-std::u16string Utf16Units(const std::string& bytes, bool bigEndian) {
+// The units of UTF-16 text (without a mark), as far as whole units go: up
+// to the first one that is not white space with `firstOnly`, else all.
+std::u16string Utf16Units(const std::string& bytes, bool bigEndian, bool firstOnly) {
   const size_t mark = bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
   std::u16string units;
   for (size_t at = 2 * mark; at + 1 < bytes.size(); at += 2) {
     const unsigned char* pair = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
     units += bigEndian ? static_cast<char16_t>(pair[0] << 8 | pair[1]) : GetUint16(pair);
+    if (firstOnly && std::u16string_view(u" \t\r\n").find(units.back()) == std::u16string_view::npos)
+      break;
   }
   return units;
 }
@@ -48,12 +51,11 @@ bool ReadTranslationFile(const std::string& path, const std::string& bytes, Tran
     return refuse("this is a binary string table, as buildstrings writes them, not a PO or XLIFF file");
   bool bigEndian;
   if (IsUtf16(bytes, bigEndian)) {
-    const std::u16string units = Utf16Units(bytes, bigEndian);
-    const size_t first = units.find_first_not_of(u" \t\r\n");
-    if (first != std::u16string::npos && units[first] == u'<')
+    const std::u16string start = Utf16Units(bytes, bigEndian, true);
+    if (!start.empty() && start.back() == u'<')
       return ReadXliffFile(path, bytes, file, out);
     const std::string encoding = bigEndian ? "UTF-16BE" : "UTF-16LE";
-    if (units.find(u"STR_") != std::u16string::npos)
+    if (Utf16Units(bytes, bigEndian, false).find(u"STR_") != std::u16string::npos)
       return refuse("this is a source string file (" + encoding +
                     " text with STR_ identifiers), not a PO or XLIFF file: importstrings takes "
                     "the files that exportstrings writes");

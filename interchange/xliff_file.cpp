@@ -62,7 +62,7 @@ void AddUnit(pugi::xml_node body, const Catalog& catalog, const CatalogUnit& uni
 }
 
 // The states that translation tools give a target that needs more work.
-bool NeedsWork12(const std::string& state) {
+bool NeedsWork12(std::string_view state) {
   return state == "new" || state.compare(0, 6, "needs-") == 0;
 }
 
@@ -81,7 +81,7 @@ struct Reader {
   // place (or the element's, while none is given) is where reports point.
   bool TakeLanguage(pugi::xml_node element, const char* name) {
     pugi::xml_attribute attribute = element.attribute(name);
-    const std::string language = TrimmedAttribute(element, name);
+    const std::string language(TrimmedAttribute(element, name));
     if (language.empty()) {
       if (file.languageLine == 0)
         PlaceOf(document, element, file.languageLine, file.languageColumn);
@@ -128,11 +128,11 @@ struct Reader {
       for (pugi::xml_node context : group.children()) {
         if (!Named(context, "context"))
           continue;
-        const std::string type = TrimmedAttribute(context, "context-type");
+        const std::string_view type = TrimmedAttribute(context, "context-type");
         std::string value;
         for (pugi::xml_node text : context.children())
           if (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata)
-            value += NodeText(text);
+            AppendNodeText(text, value);
         if (type == "sourcefile")
           unit.locationFile = value;
         else if (type == "linenumber")
@@ -157,13 +157,14 @@ struct Reader {
   bool StartUnit(pugi::xml_node element, ReadUnit& unit) {
     PlaceOf(document, element, unit.line, unit.column);
     const char* nameAttribute = version2 ? "name" : "resname";
-    if (pugi::xml_attribute id = element.attribute("id"))
+    const pugi::xml_attribute id = element.attribute("id");
+    if (id)
       unit.id = AttributeText(id);
     if (pugi::xml_attribute name = element.attribute(nameAttribute)) {
       unit.name = AttributeText(name);
       unit.named = true;
     }
-    if (!element.attribute("id") && !unit.named)
+    if (!id && !unit.named)
       return Error(element, std::string(LocalName(element)) + " without an id");
     return true;
   }
@@ -221,7 +222,7 @@ struct Reader {
         whole = false;
       else  // ignorable text without a target stands in the target as in the source
         ReadText(source, data, unit.target, unit.targetCodes, unit);
-      const std::string state = TrimmedAttribute(part, "state");
+      const std::string_view state = TrimmedAttribute(part, "state");
       if (segment && target && (state.empty() || state == "initial"))
         unit.fuzzy = true;
     }
@@ -251,7 +252,7 @@ struct Reader {
     if (!Named(root, "xliff"))
       return Error(root, std::string("not an XLIFF document: the root element is <") +
                              root.name() + ">");
-    const std::string version = TrimmedAttribute(root, "version");
+    const std::string version(TrimmedAttribute(root, "version"));
     version2 = version.compare(0, 2, "2.") == 0;
     if (!version2 && !version.empty() && version.compare(0, 2, "1.") != 0)
       return Error(root, "XLIFF version " + version + ", which is not read here (1.2 and 2.0 are)");
@@ -265,6 +266,7 @@ struct Reader {
         return false;
       Collect(element, units);
     }
+    file.units.reserve(units.size());
     for (pugi::xml_node element : units)
       if (!(version2 ? ReadUnit20(element) : ReadUnit12(element)))
         return false;

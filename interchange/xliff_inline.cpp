@@ -36,7 +36,7 @@ void AddCode(std::vector<InlineCode>& codes, InlineCode::Kind kind, std::string 
 bool NativeCode(pugi::xml_node element, std::string& text, std::string& reason) {
   for (pugi::xml_node child : element.children()) {
     if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-      text += NodeText(child);
+      AppendNodeText(child, text);
     } else if (child.type() == pugi::node_element) {
       reason = std::string("a <") + LocalName(child) + "> inside a <" + LocalName(element) + ">";
       return false;
@@ -95,7 +95,7 @@ struct Walk {
     if (Is(name, {"sm", "em"}))
       return true;  // annotations, no text
     if (std::strcmp(name, "cp") == 0) {
-      const std::string hex = TrimmedAttribute(element, "hex");
+      const std::string hex(TrimmedAttribute(element, "hex"));
       char* end = nullptr;
       const unsigned long c = std::strtoul(hex.c_str(), &end, 16);
       if (hex.empty() || *end != '\0' || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
@@ -136,7 +136,7 @@ struct Walk {
     }
     for (pugi::xml_node child : element.children()) {
       if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-        text += NodeText(child);
+        AppendNodeText(child, text);
       else if (child.type() == pugi::node_element &&
                !(version2 ? Element20(child, depth) : Element12(child, depth)))
         return false;

@@ -36,6 +36,9 @@ bool LoadXmlDocument(const std::string& path, const std::string& bytes, XmlDocum
 // line ends made line feeds. LoadXmlDocument has checked it.
 std::string NodeText(pugi::xml_node node);
 
+// The same, appended to `text`.
+void AppendNodeText(pugi::xml_node node, std::string& text);
+
 // The value of an attribute as XML reads it: references resolved, and tab,
 // line feed and carriage return made spaces.
 std::string AttributeText(pugi::xml_attribute attribute);
@@ -60,5 +63,6 @@ bool Named(pugi::xml_node node, const char* name);
 // The first child element of that local name, or none.
 pugi::xml_node Child(pugi::xml_node node, const char* name);
 
-// The value of the attribute `name`, without the white space around it.
-std::string TrimmedAttribute(pugi::xml_node element, const char* name);
+// The value of the attribute `name`, without the white space around it; it
+// views the document, which must outlive it.
+std::string_view TrimmedAttribute(pugi::xml_node element, const char* name);

@@ -117,6 +117,7 @@ struct Target {
   std::string name;      // strings.LANG
   bool missing = false;  // made new from the reference's layout
   std::string original;
+  SourceView view;  // of `original`
   ReplacedFile file;
   std::string bytes;  // after the import
   ImportCounts counts;
@@ -133,9 +134,8 @@ bool ReadTarget(Target& target, DiagnosticList& out) {
   if (!read && !read.missing)
     return refuse("cannot read it: " + read.reason);
   if (!target.missing) {
-    SourceView view;
-    ViewSource(target.original, view);
-    const std::string problem = EncodingProblem(view);
+    ViewSource(target.original, target.view);
+    const std::string problem = EncodingProblem(target.view);
     if (!problem.empty())
       return refuse(problem);
   }
@@ -206,14 +206,15 @@ int Import(Options& options, const Arguments& arguments) {
     progress.Step("merging into " + target.name);
     target.bytes = target.original;
     bool exists = !target.missing;
+    bool viewed = true;  // target.view is of target.bytes
     for (const Input& input : inputs) {
       if ("strings." + input.language != target.name)
         continue;
-      SourceView view;
-      if (exists)
-        ViewSource(target.bytes, view);
+      if (exists && !viewed)
+        ViewSource(target.bytes, target.view);
+      viewed = false;
       const size_t added = target.counts.added;
-      std::string next = ImportUnits(reference, referenceName, exists ? &view : nullptr,
+      std::string next = ImportUnits(reference, referenceName, exists ? &target.view : nullptr,
                                      input.file, options.import, target.counts, findings);
       // A new file is made only once something goes into it.
       if (exists || target.counts.added > added) {

@@ -134,7 +134,7 @@ TEST(XliffFileTest, ErrorsWithTheirPositions) {
        "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<xliff>caf\xE9</xliff>",
        "f.xlf:2:11: error: malformed XML: not US-ASCII text, the encoding it declares"},
       {"entities of a document type", "<!DOCTYPE xliff [<!ENTITY e \"v\">]><xliff>&e;</xliff>",
-       "f.xlf:1:11: error: a document type that declares entities, which translation files do not use"},
+       "f.xlf:1:18: error: a document type that declares entities, which translation files do not use"},
       {"no root element", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n",
        "f.xlf:2:17: error: malformed XML: No document element found"},
       {"not XLIFF", "<?xml version=\"1.0\"?>\n\n<po/>\n",
