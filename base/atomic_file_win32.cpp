@@ -9,23 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-// The system's text for a Win32 error code, without its line end.
-std::string SystemText(DWORD code) {
-  char* text = nullptr;
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                    FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string shown = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-  if (text)
-    LocalFree(text);
-  while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r' || shown.back() == ' '))
-    shown.pop_back();
-  return shown;
-}
-
-}  // namespace
+#include "base/system_error.h"
 
 const char kPathSeparators[] = "/\\";
 
@@ -40,7 +24,7 @@ NewFileResult CreateNewFile(const std::string& name, int& descriptor, std::strin
     DWORD code = GetLastError();
     if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
       return NewFileResult::kNameTaken;
-    error = SystemText(code);
+    error = SystemErrorText(code);
     return NewFileResult::kFailed;
   }
   descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
@@ -63,16 +47,21 @@ void CloseDescriptor(int descriptor) {
 bool SyncFile(FILE* stream, std::string& error) {
   if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))))
     return true;
-  error = SystemText(GetLastError());
+  error = SystemErrorText(GetLastError());
   return false;
 }
 
 bool RenameOver(const std::string& from, const std::string& target, std::string& error) {
   // Fails, leaving the target as it is, for a directory, a read-only file or
-  // a file that another program holds open.
+  // a file that another program holds open; a directory is named as POSIX does.
+  const DWORD attributes = GetFileAttributesA(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    error = std::strerror(EISDIR);
+    return false;
+  }
   if (MoveFileExA(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
-  error = SystemText(GetLastError());
+  error = SystemErrorText(GetLastError());
   return false;
 }
 

@@ -5,20 +5,14 @@
 #include <io.h>
 #include <windows.h>
 
+#include "base/system_error.h"
+
 namespace {
 
 // Why CreateFileA failed, in the words the POSIX build gives for the same case.
 FileStatus FailureOf(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return FileFailure("No such file or directory", true);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      return FileFailure("Permission denied");
-    default:
-      return FileFailure("Windows error " + std::to_string(code));
-  }
+  const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+  return FileFailure(SystemErrorText(code), missing);
 }
 
 bool IsFolder(const std::string& name) {
@@ -30,7 +24,7 @@ bool IsFolder(const std::string& name) {
 
 FILE* OpenRegularFile(const std::string& name, FileStatus& status) {
   if (IsFolder(name)) {
-    status = FileFailure("Is a directory");
+    status = FileFailure("Is a directory", false, NotAFile::kFolder);
     return nullptr;
   }
   HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -40,8 +34,10 @@ FILE* OpenRegularFile(const std::string& name, FileStatus& status) {
     return nullptr;
   }
   if (GetFileType(handle) != FILE_TYPE_DISK) {
+    const DWORD type = GetFileType(handle);
     CloseHandle(handle);
-    status = FileFailure("not a regular file");
+    status = FileFailure("not a regular file", false,
+                         type == FILE_TYPE_PIPE ? NotAFile::kFifo : NotAFile::kDevice);
     return nullptr;
   }
   int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);

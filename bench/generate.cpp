@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "base/byte_order.h"
+#include "source/encoding.h"
 #include "source/utf8.h"
 
 namespace {
@@ -105,7 +106,7 @@ std::vector<BenchString> MakeBenchStrings(size_t count, uint64_t seed) {
 }
 
 std::string BenchSourceBytes(const std::vector<BenchString>& strings) {
-  std::string out = "\xFF\xFE";
+  std::string out(kUtf16LeMark);
   AppendUtf16Ascii(out, "; Strings for the benchmark: " + std::to_string(strings.size()) +
                             " entries\r\n\r\n");
   for (size_t i = 0; i < strings.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -71,21 +72,22 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// What a name of the listing that cannot be read as a file is.
-std::string WhyUnreadable(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::file_status link = fs::symlink_status(name, error);
-  const fs::file_status target = fs::status(name, error);
-  if (fs::is_symlink(link) && !fs::exists(target))
-    return "a link to nothing";
-  if (fs::is_directory(target))
-    return "a folder, not a file";
-  if (fs::is_fifo(target))
-    return "a FIFO, not a file";
-  if (fs::exists(target) && !fs::is_regular_file(target))
-    return "a device or socket, not a file";
-  return "cannot be read";
+// What a name of the listing that cannot be read as a file is, as the read found it.
+std::string WhyUnreadable(const FileStatus& read) {
+  switch (read.what) {
+    case NotAFile::kDanglingLink:
+      return "a link to nothing";
+    case NotAFile::kFolder:
+      return "a folder, not a file";
+    case NotAFile::kFifo:
+      return "a FIFO, not a file";
+    case NotAFile::kDevice:
+    case NotAFile::kSocket:
+      return "a device or socket, not a file";
+    case NotAFile::kNone:
+      break;
+  }
+  return "cannot be read: " + read.reason;
 }
 
 // Checks the source `name` whose bytes are `bytes`; false when it cannot be read.
@@ -129,6 +131,7 @@ struct Run {
   CheckResult& result;
   std::vector<CheckedFile> files;
   std::deque<CheckedFile> references;  // read for the comparison only, not reported
+  std::map<std::string, std::string> unreadable;  // references there but not readable: why
   std::vector<std::string> checkedTables;
 
   void CannotRead(const std::string& name, const std::string& reason) {
@@ -208,12 +211,14 @@ struct Run {
     options.progress("checking " + name);
     std::string bytes;
     CheckedFile file;
-    if (!ReadWholeFile(name, bytes) || !CheckSourceFile(name, bytes, file)) {
+    const FileStatus read = ReadWholeFile(name, bytes);
+    if (!read || !CheckSourceFile(name, bytes, file)) {
       file = CheckedFile();
       file.name = name;
       file.skipped = true;
-      file.diagnostics.push_back(MakeFinding(rules::kSkippedEntry, name, 0, 0,
-                                             WhyUnreadable(name) + "; buildstrings skips it too"));
+      const std::string why = read ? "too large for a source text" : WhyUnreadable(read);
+      file.diagnostics.push_back(
+          MakeFinding(rules::kSkippedEntry, name, 0, 0, why + "; buildstrings skips it too"));
     }
     file.listed = true;
     files.push_back(std::move(file));
@@ -232,10 +237,21 @@ struct Run {
     return nullptr;
   }
 
+  // True for a name of the folder's listing, whose finding says what it is.
+  bool Listed(const std::string& name) const {
+    for (const CheckedFile& file : files)
+      if (file.skipped && file.name == name)
+        return true;
+    return false;
+  }
+
   // A source that is not among the checked files, read without its findings.
   const CheckedFile* ReadQuietly(const std::string& name) {
     std::string bytes;
-    if (!ReadWholeFile(name, bytes) || IsTableBytes(bytes))
+    const FileStatus read = ReadWholeFile(name, bytes);
+    if (!read && !read.missing && !Listed(name))
+      unreadable.emplace(name, read.reason);
+    if (!read || IsTableBytes(bytes))
       return nullptr;
     CheckedFile file;
     if (!CheckSourceFile(name, bytes, file))
@@ -273,6 +289,11 @@ struct Run {
       if (reported)
         continue;
       missing.push_back(wanted);
+      auto unread = unreadable.find(wanted);
+      if (!reference && unread != unreadable.end()) {
+        CannotRead(wanted, unread->second);
+        continue;
+      }
       if (!reference && options.referenceGiven) {
         result.ioErrors.push_back("no reference file '" + wanted + "'");
         continue;
@@ -309,7 +330,13 @@ struct Run {
     if (TableChecked(tableName))
       return;
     std::string bytes;
-    if (!ReadWholeFile(tableName, bytes)) {
+    const FileStatus read = ReadWholeFile(tableName, bytes);
+    if (!read && !read.missing) {
+      file.tableDiagnostics.push_back(
+          MakeFinding(rules::kTableInvalid, tableName, 0, 0, "cannot be read: " + read.reason));
+      return;
+    }
+    if (!read) {
       if (!file.keepsTable)
         file.tableDiagnostics.push_back(
             MakeFinding(rules::kTableMissing, file.name, 0, 0,
@@ -359,7 +386,7 @@ struct Run {
 
 CheckResult RunChecks(const CheckOptions& options) {
   CheckResult result;
-  Run run{options, result, {}, {}, {}};
+  Run run{options, result, {}, {}, {}, {}};
   if (options.files.empty())
     run.AddFolder("");
   else

@@ -7,6 +7,7 @@
 
 #include "base/byte_order.h"
 #include "base/diagnostic.h"
+#include "source/encoding.h"
 #include "source/escape.h"
 #include "table/key_order.h"
 
@@ -39,7 +40,7 @@ bool DumpSource(const EntryList& table, std::string& bytes, std::string& problem
   }
   if (!std::is_sorted(table.entries.begin(), table.entries.end(), EntryLess{table}))
     warning = "the table is not in key order; buildstrings writes these entries sorted";
-  bytes = "\xFF\xFE";
+  bytes = kUtf16LeMark;
   for (size_t i = 0; i < table.size(); ++i) {
     AppendUnits(bytes, u"STR_");
     for (char byte : table.Key(i))

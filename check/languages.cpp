@@ -7,14 +7,13 @@
 #include "check/placeholders.h"
 #include "check/rules.h"
 #include "check/text_units.h"
+#include "table/entry.h"
 
 namespace {
 
 // The identifier without the carriage return that a CR LF line end leaves on it.
-std::string WithoutLineEnd(std::string_view key) {
-  if (!key.empty() && key.back() == '\r')
-    key.remove_suffix(1);
-  return std::string(key);
+std::string IdentifierOf(std::string_view key) {
+  return std::string(WithoutLineEnd(key));
 }
 
 // The place of the value line of entry `index`.
@@ -25,7 +24,7 @@ size_t ValueLine(const CheckedSource& source, size_t index) {
 // The quality checks of one translated value, at its value line.
 void CheckValue(const CheckedSource& reference, size_t theirs, const CheckedSource& other,
                 size_t mine, const CompareOptions& options, DiagnosticList& out) {
-  const bool sameOk = options.sameOk.count(WithoutLineEnd(other.entries.Key(mine))) > 0;
+  const bool sameOk = options.sameOk.count(IdentifierOf(other.entries.Key(mine))) > 0;
   const std::vector<QualityFinding> found =
       CheckTranslation(reference.entries.Value(theirs), other.entries.Value(mine), reference.name,
                        sameOk, options.quality);
@@ -41,13 +40,13 @@ void CheckValue(const CheckedSource& reference, size_t theirs, const CheckedSour
 std::unordered_map<std::string, size_t> FirstDefinitions(const CheckedSource& source) {
   std::unordered_map<std::string, size_t> first;
   for (size_t i = 0; i < source.entries.size(); ++i)
-    first.emplace(WithoutLineEnd(source.entries.Key(i)), i);
+    first.emplace(IdentifierOf(source.entries.Key(i)), i);
   return first;
 }
 
 bool IsFirst(const std::unordered_map<std::string, size_t>& first, std::string_view key,
              size_t index) {
-  return first.at(WithoutLineEnd(key)) == index;
+  return first.at(IdentifierOf(key)) == index;
 }
 
 }  // namespace
@@ -64,7 +63,7 @@ void CompareWithReference(const CheckedSource& reference, const CheckedSource& o
     if (!IsFirst(inOther, key, i))
       continue;
     const SourcePosition& at = other.positions[i];
-    auto match = inReference.find(WithoutLineEnd(key));
+    auto match = inReference.find(IdentifierOf(key));
     if (match == inReference.end()) {
       found.push_back(MakeFinding(
           rules::kExtraId, other.name, at.line, at.column,
@@ -85,7 +84,7 @@ void CompareWithReference(const CheckedSource& reference, const CheckedSource& o
   }
   for (size_t i = 0; i < reference.entries.size(); ++i) {
     const std::string_view key = reference.entries.Key(i);
-    if (!IsFirst(inReference, key, i) || inOther.count(WithoutLineEnd(key)) > 0)
+    if (!IsFirst(inReference, key, i) || inOther.count(IdentifierOf(key)) > 0)
       continue;
     const SourcePosition& there = reference.positions[i];
     found.push_back(MakeFinding(rules::kMissingId, other.name, other.end.line, other.end.column,
@@ -101,7 +100,7 @@ void CheckValuesAlone(const CheckedSource& source, DiagnosticList& out) {
   for (size_t i = 0; i < source.entries.size(); ++i) {
     if (!IsFirst(first, source.entries.Key(i), i))
       continue;
-    const std::u16string_view value = WithoutCarriageReturn(source.entries.Value(i));
+    const std::u16string_view value = WithoutLineEnd(source.entries.Value(i));
     for (const ValueFinding& finding : CheckPlaceholderForms(value, IsFormatString(value)))
       out.push_back(
           MakeFinding(finding.rule, source.name, ValueLine(source, i), 1, finding.message));

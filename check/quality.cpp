@@ -13,6 +13,7 @@
 #include "check/punctuation.h"
 #include "check/rules.h"
 #include "check/text_units.h"
+#include "table/entry.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ std::vector<QualityFinding> CheckTranslation(std::u16string_view reference,
                                              const std::string& referenceName, bool sameOk,
                                              const QualityOptions& options) {
   Checker checker{
-      WithoutCarriageReturn(reference), WithoutCarriageReturn(translation), referenceName, {}};
+      WithoutLineEnd(reference), WithoutLineEnd(translation), referenceName, {}};
   if (IsBlankText(checker.reference)) {
     checker.Placeholders();
     return checker.found;

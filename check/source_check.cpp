@@ -6,6 +6,7 @@
 
 #include "check/identifiers.h"
 #include "check/rules.h"
+#include "source/encoding.h"
 #include "source/parse.h"
 
 namespace {
@@ -87,7 +88,7 @@ void CheckHead(const std::string& name, size_t size, const std::string& head, Di
                     "file of " + CountOf(size, "byte", "bytes") + " has no byte-order mark"));
     return;
   }
-  if (head.compare(0, 2, "\xFF\xFE") == 0)
+  if (head.compare(0, kUtf16LeMark.size(), kUtf16LeMark) == 0)
     return;
   std::string shown;
   for (size_t i = 0; i < 2; ++i) {

@@ -31,13 +31,6 @@ inline bool IsLetterUnit(char16_t unit) {
   return unit >= 0x3040 && unit < 0xD800;
 }
 
-// A value without the carriage return that a CR LF line end leaves on it.
-inline std::u16string_view WithoutCarriageReturn(std::u16string_view value) {
-  if (!value.empty() && value.back() == u'\r')
-    value.remove_suffix(1);
-  return value;
-}
-
 // Units as text for messages: printable ASCII as it is, anything else as U+XXXX.
 inline std::string ShowUnits(std::u16string_view units) {
   std::string text;

@@ -205,10 +205,6 @@ int RunProgram(const Program& program, int argc, char** argv,
   return work(arguments);
 }
 
-void WriteTo(FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
-
 void WriteError(const std::string& text) {
   ClearProgress();
   WriteTo(stderr, text);

@@ -88,7 +88,9 @@ int RunProgram(int argc, char** argv, Program (*describe)(Options&),
                     [&options, work](const Arguments& arguments) { return work(options, arguments); });
 }
 
-// `text` as it is, byte for byte.
+// `text` as it is, byte for byte. On a Windows console, the text of a
+// program that runs in the UTF-8 code page goes out as the characters it
+// stands for (write_to_win32.cpp).
 void WriteTo(FILE* stream, const std::string& text);
 
 // `text` on standard error, after wiping the progress line if one is shown.

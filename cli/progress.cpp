@@ -4,10 +4,12 @@
 
 #include <cstdio>
 
+#include "cli/command_line.h"
+
 namespace {
 
 void Put(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  WriteTo(stderr, text);  // as the messages: a console shows their characters
   std::fflush(stderr);
 }
 

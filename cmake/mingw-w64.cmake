@@ -8,8 +8,18 @@ set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
-# Headers and libraries come from the target's tree only; programs from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
+# The libraries that scripts/build-windows-deps.sh builds for the translators'
+# programs (pugixml, libgettextpo and its iconv), in a tree of their own.
+if(NOT BUILDSTRINGS_WINDOWS_DEPS)
+  get_filename_component(BUILDSTRINGS_WINDOWS_DEPS "${CMAKE_CURRENT_LIST_DIR}/../build-deps/mingw-w64"
+                         ABSOLUTE)
+endif()
+set(BUILDSTRINGS_WINDOWS_DEPS "${BUILDSTRINGS_WINDOWS_DEPS}" CACHE PATH
+    "Folder of the Windows libraries that scripts/build-windows-deps.sh builds")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES BUILDSTRINGS_WINDOWS_DEPS)
+
+# Headers and libraries come from the target's trees only; programs from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET} ${BUILDSTRINGS_WINDOWS_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -42,6 +42,7 @@ FileResult ProcessSourceFile(const std::string& name,
   FILE* stream = OpenRegularFile(name, opened);
   if (!stream || !LoadSourceFile(stream, text, head)) {
     PrintWithName("Could not open file '", name, "'\r\n");
+    result.reason = stream ? "its text could not be read whole" : opened.reason;
     return result;
   }
   if (unchangedSinceOpen && !unchangedSinceOpen()) {
@@ -67,7 +68,7 @@ FileResult ProcessSourceFile(const std::string& name,
   PrintFindings(parsed.findings);
   SortEntries(parsed.entries);
   result.entries = parsed.entries.size();
-  if (EchoAndWriteStringTable(name, parsed.entries)) {
+  if (EchoAndWriteStringTable(name, parsed.entries, result.reason)) {
     result.outcome = FileOutcome::kConverted;
   } else {
     result.outcome = FileOutcome::kNotWritten;

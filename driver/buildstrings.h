@@ -17,6 +17,7 @@ enum class FileOutcome {
 struct FileResult {
   FileOutcome outcome = FileOutcome::kNotOpened;
   size_t entries = 0;  // entries read from it (also when the table could not be written)
+  std::string reason;  // why, for kNotOpened and kNotWritten: the system's words where it refused
 };
 
 // One file's turn: load, parse, sort, echo, write, with its console lines.

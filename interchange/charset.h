@@ -11,7 +11,7 @@ enum class Charset {
   kUtf8,    // UTF-8, utf8: checked, not converted
   kAscii,   // US-ASCII, ASCII, ANSI_X3.4-1968
   kLatin1,  // ISO-8859-1, latin1, ISO_8859-1, l1, CP819: one byte per character
-  kOther,   // every other name, for the system's converter
+  kOther,   // every other name, for iconv
 };
 
 // What the declared name `name` stands for, letter case ignored.
@@ -21,8 +21,3 @@ Charset CharsetOfName(std::string_view name);
 // `text` holds bytes that are no text in that set (`bad` is the offset of
 // the first one) or the set is not known here (`bad` is npos).
 bool ConvertToUtf8(const std::string& name, std::string_view text, std::string& utf8, size_t& bad);
-
-// The same for the sets of kOther, by the system's converter: iconv on
-// POSIX, the code pages on Windows.
-bool SystemConvertToUtf8(const std::string& name, std::string_view text, std::string& utf8,
-                         size_t& bad);

@@ -13,6 +13,7 @@
 #include "check/placeholders.h"
 #include "interchange/inline_codes.h"
 #include "interchange/text_convert.h"
+#include "source/encoding.h"
 #include "source/escape.h"
 
 namespace {
@@ -249,7 +250,7 @@ struct Rebuild {
   }
 
   std::string Bytes() const {
-    std::string bytes = view.head.size() == 2 ? view.head : "\xFF\xFE";
+    std::string bytes = view.head.size() == 2 ? view.head : std::string(kUtf16LeMark);
     bytes.reserve(2 * view.text.size() + 64 * before.size() + 3);
     bool open = false;  // the last line written has no line end
     for (size_t i = 0; i <= stop; ++i) {

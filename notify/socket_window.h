@@ -28,9 +28,15 @@ void EncodeWindowRequest(const WindowRequest& request, unsigned char bytes[kWind
 WindowRequest DecodeWindowRequest(const unsigned char bytes[kWindowRequestSize]);
 void EncodeWindowReply(int64_t result, unsigned char bytes[kWindowReplySize]);
 
-// "$XDG_RUNTIME_DIR/winmsg" when XDG_RUNTIME_DIR is an absolute path, else
-// "/tmp/winmsg-<uid>".
-std::string WindowDirectoryPath();
+// The room a window's socket path keeps for "/" and its class name.
+const size_t kWindowClassRoom = 32;
+
+// "$XDG_RUNTIME_DIR/winmsg" when XDG_RUNTIME_DIR is an absolute path short
+// enough for a socket path in it (with kWindowClassRoom to spare), else
+// "/tmp/winmsg-<uid>". Both sides find the same directory, so a runtime
+// directory that is too long still lets them meet; `note`, when given, then
+// says why the other one is used.
+std::string WindowDirectoryPath(std::string* note = nullptr);
 
 // True when `path` is a directory itself (not a symbolic link), owned by the
 // current user and closed to group and others; otherwise false, with the

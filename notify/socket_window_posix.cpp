@@ -50,11 +50,20 @@ void EncodeWindowReply(int64_t result, unsigned char bytes[kWindowReplySize]) {
   PutUint64(bytes, static_cast<uint64_t>(result));
 }
 
-std::string WindowDirectoryPath() {
+std::string WindowDirectoryPath(std::string* note) {
   const char* runtime = getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/')
-    return std::string(runtime) + "/winmsg";
-  return "/tmp/winmsg-" + std::to_string(geteuid());
+  const std::string fallback = "/tmp/winmsg-" + std::to_string(geteuid());
+  if (!runtime || runtime[0] != '/')
+    return fallback;
+  const std::string directory = std::string(runtime) + "/winmsg";
+  if (directory.size() + kWindowClassRoom < sizeof(sockaddr_un{}.sun_path))
+    return directory;
+  if (note)
+    *note = "XDG_RUNTIME_DIR is too long for a socket path in it (" +
+            std::to_string(directory.size()) + " of at most " +
+            std::to_string(sizeof(sockaddr_un{}.sun_path) - kWindowClassRoom - 1) +
+            " characters for " + directory + "); the window is in " + fallback + " instead";
+  return fallback;
 }
 
 bool CheckWindowDirectory(const std::string& path, std::string& error) {

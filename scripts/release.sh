@@ -10,7 +10,7 @@
 #   scripts/release.sh
 set -e
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=$(scripts/jobs.sh)
 
 if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   echo "error: a release is made from a git checkout of the project (with git installed)" >&2
@@ -41,7 +41,8 @@ step() {
 
 step "configuring $commit (release preset)" cmake --preset release -S "$work" -DBUILD_TESTING=OFF
 step "building $commit (release preset)" cmake --build "$work/build" -j "$jobs"
-step "configuring $commit (windows preset)" cmake --preset windows -S "$work"
+step "configuring $commit (windows preset)" cmake --preset windows -S "$work" \
+  -DBUILDSTRINGS_WINDOWS_DEPS="$(pwd)/build-deps/mingw-w64"
 step "building $commit (windows preset)" cmake --build "$work/build-win" -j "$jobs"
 step "configuring the Windows suite (wine preset)" cmake --preset wine -S "$work" \
   -DBUILDSTRINGS_WINDOWS_BUILD="$work/build-win"

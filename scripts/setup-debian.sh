@@ -4,8 +4,12 @@
 #                                    pofilter beside checkstrings, and the translation
 #                                    tools of exportstrings and importstrings), the fuzz
 #                                    targets and the Debian package
-#   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, and
-#                                    the benchmark's tools
+#   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, the
+#                                    benchmark's tools, lintian, the SARIF Multitool
+#                                    (npm, into .ci/node_modules) that the checkstrings
+#                                    tests validate their SARIF logs with, as CI has them,
+#                                    and the Windows libraries of the translators' programs
+#                                    (scripts/build-windows-deps.sh)
 set -e
 packages="cmake make g++ libgtest-dev clang python3 translate-toolkit"
 # exportstrings and importstrings, and the translation tools their tests run.
@@ -16,7 +20,7 @@ if [ "${1:-}" = "--all" ]; then
 fi
 # The man pages, the Debian package and its proof (scripts/test-packages.sh),
 # git for scripts/release.sh; with --all also the Windows zip's proof.
-packages="$packages help2man dpkg-dev groff-base git"
+packages="$packages help2man dpkg-dev groff-base git lintian"
 [ "${1:-}" = "--all" ] && packages="$packages unzip"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -40,3 +44,19 @@ install_missing $packages
 # libFuzzer comes in the runtime package of the clang that is installed.
 clang_major=$(clang -dumpversion | cut -d. -f1)
 install_missing "libclang-rt-$clang_major-dev"
+
+# The SARIF Multitool, in the version CI uses, from the npm registry into
+# .ci/node_modules, where the tests look for it; npm from Debian when the
+# machine has none.
+if [ "${1:-}" = "--all" ]; then
+  command -v npm >/dev/null 2>&1 || install_missing npm
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  if [ ! -x "$root/.ci/node_modules/.bin/sarif-multitool-linux" ]; then
+    npm install --prefix "$root/.ci" --no-save --no-audit --no-fund \
+      @microsoft/sarif-multitool-linux@5.7.0
+    chmod u+x "$root/.ci/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool"
+  fi
+  # The libraries of the Windows exportstrings.exe and importstrings.exe,
+  # built from Debian's source packages (once; later runs find them up to date).
+  "$root/scripts/build-windows-deps.sh"
+fi

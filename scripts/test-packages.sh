@@ -3,9 +3,11 @@
 # with dpkg -i, runs the installed programs (buildstrings on a copy of the
 # installed examples, its tables and console bytes compared with the build
 # tree's; the language switch with the installed gamewindow; --version and
-# --help of the others), checks its dependencies and man pages, and removes
-# it again; unpacks the Windows zip and runs its .exe files under Wine on its
-# examples, the switch with its gamewindow.exe included.
+# --help of the others), checks it with lintian (no error, no warning), its
+# dependencies and man pages, and removes it again; unpacks the Windows zip
+# and runs its .exe files under Wine on its examples, the switch with its
+# gamewindow.exe and the translators' exportstrings.exe and importstrings.exe
+# included.
 #
 #   scripts/test-packages.sh        packages made now with cpack from build/
 #                                   and build-win/ (scripts/test.sh builds both)
@@ -69,6 +71,7 @@ wait_for_text() {
 mkdir -p "$scratch"
 work=$(mktemp -d "$scratch/run.XXXXXX")
 game_pid=""
+runtime=""
 installed=""
 sudo=""
 cleanup() {
@@ -81,6 +84,7 @@ cleanup() {
     timeout 30 wineserver -w 2>/dev/null || true
   fi
   rm -rf "$work"
+  [ -n "$runtime" ] && rm -rf "$runtime"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -154,6 +158,21 @@ prove_deb() {
   done
   [ "$(ls "$doc/examples")" = "$sources" ] || fail "the packaged examples are not exactly examples/strings.*"
 
+  # Debian's own checks of a package: no error and no warning (its notes on
+  # hardening and stripped sections are passed as well, and shown).
+  if command -v lintian >/dev/null 2>&1; then
+    lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.out" 2>&1 ||
+      { cat "$work/lintian.out" >&2; fail "lintian finds errors or warnings in $deb"; }
+    grep -v '^running with root privileges' "$work/lintian.out" || true
+  else
+    skip "lintian on the .deb: not installed (scripts/setup-debian.sh installs it)"
+  fi
+  for file in copyright changelog.gz; do
+    [ -f "$work/deb/usr/share/doc/$name/$file" ] || fail "$deb has no usr/share/doc/$name/$file"
+  done
+  grep -q "states no licence" "$work/deb/usr/share/doc/$name/copyright" ||
+    fail "the copyright file does not say that the project states no licence"
+
   # Every shared library that a program needs comes from a package that the
   # .deb depends on.
   depends=$(dpkg-deb -f "$deb" Depends)
@@ -164,6 +183,17 @@ prove_deb() {
       warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1)
       [ -z "$warnings" ] || fail "man page of $program: $warnings"
     fi
+    # The sections a user looks for, and a SEE ALSO that names the family.
+    gzip -dc "$page" >"$work/page.roff"
+    for section in '"EXIT STATUS"' ENVIRONMENT FILES EXAMPLES '"SEE ALSO"'; do
+      grep -qx ".SH $section" "$work/page.roff" || fail "man page of $program: no section $section"
+    done
+    grep -q 'XDG_RUNTIME_DIR' "$work/page.roff" || fail "man page of $program: no word of XDG_RUNTIME_DIR"
+    for other in $programs; do
+      [ "$other" = "$program" ] && continue
+      sed -n '/^\.SH "SEE ALSO"/,$p' "$work/page.roff" | grep -q "^\.BR $other (1)" ||
+        fail "man page of $program: SEE ALSO does not name $other(1)"
+    done
     # Its NAME line, as whatis and apropos read it.
     if command -v lexgrog >/dev/null 2>&1; then
       lexgrog "$page" | grep -q "^$page: \"$program - ." || fail "man page of $program: no NAME line"
@@ -212,9 +242,10 @@ prove_deb() {
   (cd "$work/installed" && /usr/bin/checkstrings >../installed.check 2>&1) || fail "installed checkstrings exits with $?"
   same "$work/installed.check" "$work/expected.check" "installed checkstrings on the tables it made"
 
-  # The language switch between the installed programs, in a private window folder.
-  runtime=$work/runtime
-  mkdir -m 700 "$runtime"
+  # The language switch between the installed programs, in a private window
+  # folder under a short path: a socket's path must fit in 108 bytes, however
+  # deep the checkout lies.
+  runtime=$(mktemp -d /tmp/bs-runtime.XXXXXX)
   (cd "$work/installed" && XDG_RUNTIME_DIR=$runtime exec timeout 60 /usr/bin/gamewindow \
       >"$work/game.out" 2>&1 </dev/null) &
   game_pid=$!
@@ -256,16 +287,37 @@ prove_zip() {
   unzip -q "$zip" -d "$work/zip"
   [ "$(ls "$work/zip")" = "$top" ] || fail "$zip holds more than the folder $top"
   folder=$work/zip/$top
+  # README.md with CR LF, then (with the translators' programs) the versions
+  # of the libraries in them, as scripts/build-windows-deps.sh pins them.
   sed 's/$/\r/' README.md >"$work/README.txt"
-  same "$folder/README.txt" "$work/README.txt" "the zip's README.txt (README.md with CR LF)"
+  readme_size=$(wc -c <"$work/README.txt")
+  head -c "$readme_size" "$folder/README.txt" >"$work/README.head"
+  same "$work/README.head" "$work/README.txt" "the zip's README.txt (README.md with CR LF)"
+  tail -c +"$((readme_size + 1))" "$folder/README.txt" >"$work/README.tail"
   for source in $sources; do
     same "$folder/examples/$source" "examples/$source" "the zip's examples"
   done
   [ "$(ls "$folder/examples")" = "$sources" ] || fail "the zip's examples are not exactly examples/strings.*"
   exes=$(cd "$folder" && ls -- *.exe)
-  for exe in buildstrings.exe checkstrings.exe gamewindow.exe; do
+  for exe in buildstrings.exe checkstrings.exe gamewindow.exe watchstrings.exe; do
     echo "$exes" | grep -qx "$exe" || fail "$zip has no $exe"
   done
+  translators=yes
+  for exe in exportstrings.exe importstrings.exe; do
+    echo "$exes" | grep -qx "$exe" || translators=""
+  done
+  if [ -n "$translators" ]; then
+    for library in pugixml gettext; do
+      pinned=$(sed -n "s/^${library}_version=//p" scripts/build-windows-deps.sh)
+      grep -q "^- .*$library $pinned, under " "$work/README.tail" ||
+        fail "the zip's README.txt does not name $library $pinned, the version scripts/build-windows-deps.sh pins"
+    done
+    [ -s "$folder/licenses/pugixml/LICENSE.md" ] || fail "$zip has no licenses/pugixml/LICENSE.md"
+    [ -s "$folder/licenses/gettext/COPYING" ] || fail "$zip has no licenses/gettext/COPYING"
+  else
+    [ ! -s "$work/README.tail" ] || fail "the zip's README.txt is more than README.md without the translators' programs"
+    skip "the translators' programs in the zip: it has no exportstrings.exe and importstrings.exe (scripts/build-windows-deps.sh builds their libraries)"
+  fi
   # No MinGW runtime DLL is needed beside them.
   if command -v x86_64-w64-mingw32-objdump >/dev/null 2>&1; then
     for exe in $exes; do
@@ -310,6 +362,23 @@ prove_zip() {
     fail "the zip's checkstrings.exe exits with $?"
   tr -d '\r' <"$work/zip.check.raw" >"$work/zip.check"
   same "$work/zip.check" "$work/expected.check" "the zip's checkstrings.exe on the tables it made"
+
+  # The translators' programs: the same PO and XLIFF as the build tree's
+  # programs write, and an untouched export imports to the same bytes.
+  if [ -n "$translators" ]; then
+    cp -r "$folder/examples" "$work/native-examples"
+    for output in fre.po fre.xlf; do
+      (cd "$work/native-examples" && "$reference/exportstrings" -o "$output" fre) ||
+        fail "the build tree's exportstrings -o $output fre"
+      (cd "$work/zip-examples" && timeout 120 wine "$folder/exportstrings.exe" -o "$output" fre \
+          </dev/null >/dev/null 2>&1) || fail "the zip's exportstrings.exe -o $output fre exits with $?"
+      same "$work/zip-examples/$output" "$work/native-examples/$output" "the zip's exportstrings.exe -o $output"
+      (cd "$work/zip-examples" && timeout 120 wine "$folder/importstrings.exe" "$output" \
+          </dev/null >"$work/import.out" 2>&1) || fail "the zip's importstrings.exe $output exits with $?"
+      same "$work/zip-examples/strings.fre" "examples/strings.fre" "the zip's importstrings.exe $output"
+      rm "$work/zip-examples/$output"
+    done
+  fi
 
   (cd "$work/zip-examples" && exec timeout 120 wine "$folder/gamewindow.exe" \
       >"$work/wine-game.out" 2>/dev/null </dev/null) &

@@ -8,7 +8,7 @@
 #   BUILDSTRINGS_WINE_SKIP_STATUS  the exit status of a skip (default 0)
 set -e
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=$(scripts/jobs.sh)
 win_build=${BUILDSTRINGS_WIN_BUILD:-build-win}
 wine_build=${BUILDSTRINGS_WINE_BUILD:-build-wine}
 

@@ -2,8 +2,10 @@
 # Builds and runs every test: an optimised build and one with the address and
 # undefined-behaviour sanitizers, the Windows programs under Wine, the .deb and
 # the Windows zip (scripts/test-packages.sh), a short run of each fuzz target,
-# and the benchmark's smoke test. Ends with one line per step and "all N steps
-# passed", or how many failed (exit status 1).
+# and the benchmark's smoke test. Ends with one line per step, under it each
+# test or part that skipped, and "all N steps passed" (nothing skipped), "N of
+# N steps passed (M parts of them skipped, named above)", or how many failed
+# (exit status 1).
 #
 #   scripts/test.sh           everything (about nine minutes, three of them fuzzing)
 #   scripts/test.sh --quick   the two native builds and their tests only
@@ -12,17 +14,17 @@
 # test skip with a message when their tools are missing;
 # BUILDSTRINGS_REQUIRE_ALL=1 (as in CI) makes that an error. FUZZ_SECONDS sets
 # the time per fuzz target (default 60), BUILDSTRINGS_JOBS the parallel jobs
-# of the native builds and tests (default: every processor).
+# of every build and test run (default: every processor; scripts/jobs.sh).
 set -e
 cd "$(dirname "$0")/.."
 quick=0
 case "${1:-}" in
   --quick) quick=1 ;;
   "") ;;
-  -h|--help) sed -n '2,15s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
   *) echo "scripts/test.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
 esac
-jobs=${BUILDSTRINGS_JOBS:-$(nproc 2>/dev/null || echo 2)}
+jobs=$(scripts/jobs.sh)
 require_all=${BUILDSTRINGS_REQUIRE_ALL:-}
 skipped_status=77  # a step's exit status when it skipped
 
@@ -87,25 +89,30 @@ bench_smoke() {
 }
 
 # Runs one step in a subshell that stops at its first failure, and notes
-# its outcome and time for the summary.
+# its outcome and time for the summary, with every part that it skipped: a
+# test that ctest reports as skipped, or a line "skipping ..." of a script.
 summary=""
 steps=0
 failed=0
 skipped=0
+skipped_parts=0
+logs=$(mktemp -d "${TMPDIR:-/tmp}/buildstrings-test.XXXXXX")
+trap 'rm -rf "$logs"' EXIT
 step() {
   name=$1
   shift
   echo "==> $name"
   started=$(date +%s)
+  log=$logs/step.log
   set +e
-  (set -e; "$@")
-  status=$?
+  { (set -e; "$@"); echo $? >"$log.status"; } 2>&1 | tee "$log"
+  status=$(cat "$log.status")
   set -e
   seconds=$(($(date +%s) - started))
   steps=$((steps + 1))
-  if [ $status -eq 0 ]; then
+  if [ "$status" -eq 0 ]; then
     outcome="passed "
-  elif [ $status -eq $skipped_status ]; then
+  elif [ "$status" -eq $skipped_status ]; then
     outcome="skipped"
     skipped=$((skipped + 1))
   else
@@ -114,6 +121,13 @@ step() {
   fi
   summary="$summary$outcome  $name (${seconds} s)
 "
+  parts=$( (sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/test \1/p' "$log"
+            sed -n 's/^skipping \(.*\)$/\1/p' "$log") | sort -u)
+  if [ -n "$parts" ] && [ "$status" -ne $skipped_status ]; then
+    skipped_parts=$((skipped_parts + $(printf '%s\n' "$parts" | wc -l)))
+    summary="$summary$(printf '%s\n' "$parts" | sed 's/^/           skipped: /')
+"
+  fi
 }
 
 step "optimised build and tests (build/)" release_tests
@@ -131,8 +145,12 @@ if [ $failed -gt 0 ]; then
   echo "$failed of $steps steps failed"
   exit 1
 fi
+parts_note=""
+[ $skipped_parts -gt 0 ] && parts_note=" ($skipped_parts parts of them skipped, named above)"
 if [ $skipped -gt 0 ]; then
-  echo "$((steps - skipped)) of $steps steps passed, $skipped skipped"
+  echo "$((steps - skipped)) of $steps steps passed$parts_note, $skipped skipped"
+elif [ $skipped_parts -gt 0 ]; then
+  echo "$steps of $steps steps passed$parts_note"
 else
   echo "all $steps steps passed"
 fi

@@ -24,13 +24,13 @@ bool HoldsAligned(std::string_view bytes) {
 
 WrongEncoding DetectWrongEncoding(std::string_view head, std::string_view text,
                                   size_t entryCount) {
-  if (entryCount > 0 || head == "\xFF\xFE")
+  if (entryCount > 0 || head == kUtf16LeMark)
     return WrongEncoding::kNone;
   // The first bytes of the file, where a mark stands and a mark may straddle `head`.
   const std::string start = std::string(head) + std::string(text.substr(0, 7));
-  if (start.compare(0, 3, "\xEF\xBB\xBF") == 0)
+  if (start.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0)
     return WrongEncoding::kUtf8;
-  if (head == "\xFE\xFF" || HoldsAligned(start) || HoldsAligned(text))
+  if (head == kUtf16BeMark || HoldsAligned(start) || HoldsAligned(text))
     return WrongEncoding::kUtf16Be;
   if (start.find(kNarrowMark) != std::string::npos ||
       text.find(kNarrowMark) != std::string_view::npos)

@@ -4,6 +4,12 @@
 #include <cstddef>
 #include <string_view>
 
+// The byte-order marks: FF FE begins every source file (UTF-16LE), and the
+// others tell a file saved in another encoding.
+constexpr std::string_view kUtf16LeMark("\xFF\xFE", 2);
+constexpr std::string_view kUtf16BeMark("\xFE\xFF", 2);
+constexpr std::string_view kUtf8Mark("\xEF\xBB\xBF", 3);
+
 enum class WrongEncoding { kNone, kUtf8, kUtf16Be };
 
 // What a source file that gave `entryCount` entries looks like, when it is

@@ -30,6 +30,15 @@ struct UninitializedAllocator : std::allocator<T> {
   }
 };
 
+// A key or value without the carriage return that a CR LF line end leaves at
+// its end (lines end at the line feed alone); other text as it is.
+template <class Text>
+Text WithoutLineEnd(Text text) {
+  if (!text.empty() && text.back() == '\r')
+    text.remove_suffix(1);
+  return text;
+}
+
 // The storage of a list's strings: 16-bit units, which also hold the keys'
 // bytes. For a parsed source file it is the file's loaded text.
 using TextBlock = std::vector<char16_t, UninitializedAllocator<char16_t>>;

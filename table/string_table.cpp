@@ -192,7 +192,7 @@ bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
   return WriteTableFile(sourceName, aEntries, false, error);
 }
 
-bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries) {
-  std::string error;
+bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries,
+                             std::string& error) {
   return WriteTableFile(sourceName, aEntries, true, error);
 }

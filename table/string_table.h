@@ -33,4 +33,5 @@ bool WriteStringTable(const std::string& sourceName, const EntryList& aEntries,
 // The same, echoing every entry on the console (as EchoEntries does) in the
 // one pass that writes the table. The echo is complete also when the table
 // cannot be written.
-bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries);
+bool EchoAndWriteStringTable(const std::string& sourceName, const EntryList& aEntries,
+                             std::string& error);

@@ -63,10 +63,6 @@ Program ExportProgram(Options& options) {
       true};
 }
 
-int Fail(const std::string& message) {
-  return ::Failure(kProgram, message);
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -129,16 +125,16 @@ int Export(Options& options, const Arguments& arguments) {
   ReplacedFile output;
   std::string error;
   if (!toStandardOutput && IsStringsFileName(path))
-    return Fail("will not write '" + path +
+    return Failure(kProgram, "will not write '" + path +
                 "': strings.* and bstrings.* are the names of the game's string files");
   if (!toStandardOutput && !FindWritableFile(path, output, error))
-    return Fail("cannot write '" + path + "': " + error);
+    return Failure(kProgram, "cannot write '" + path + "': " + error);
 
   progress.Step("reading " + catalog.referenceName);
   SourceView reference;
   bool missing;
   if (!ReadSourceFile(catalog.referenceName, reference, missing, error))
-    return Fail("cannot read the reference '" + catalog.referenceName + "': " + error);
+    return Failure(kProgram, "cannot read the reference '" + catalog.referenceName + "': " + error);
 
   const std::string languageName = "strings." + options.language;
   SourceView language;
@@ -151,9 +147,9 @@ int Export(Options& options, const Arguments& arguments) {
     progress.Step("reading " + languageName);
     haveLanguage = ReadSourceFile(languageName, language, missing, error);
     if (!haveLanguage && !missing)
-      return Fail("cannot read '" + languageName + "': " + error);
+      return Failure(kProgram, "cannot read '" + languageName + "': " + error);
     if (!haveLanguage && LanguageTagOf(options.language).empty())
-      return Fail("there is no " + languageName + ", and '" + options.language +
+      return Failure(kProgram, "there is no " + languageName + ", and '" + options.language +
                   "' is none of the game's languages (eng, fre, ger, ita, spa); --template "
                   "writes a file for a new one");
   }
@@ -169,14 +165,14 @@ int Export(Options& options, const Arguments& arguments) {
   if (format == Format::kXliff) {
     out = XliffFileBytes(catalog);
   } else if (!PoFileBytes(catalog, out, error)) {
-    return Fail(error);
+    return Failure(kProgram, error);
   }
   progress.Clear();  // before standard output, which may be the same terminal
   ReportAll(findings, options.quiet);
   const bool written = toStandardOutput ? WriteStandardOutput(out, error)
                                         : ReplaceFileAtomically(output, out, error);
   if (!written)
-    return Fail("cannot write " + ShownOutputName(path) + ": " + error +
+    return Failure(kProgram, "cannot write " + ShownOutputName(path) + ": " + error +
                 (output.exists ? "; it is as it was" : ""));
   return findings.empty() ? 0 : 1;
 }

@@ -7,8 +7,10 @@
 
 // Opens the window of class `className`. False with the reason in `error`
 // when it cannot be opened, for instance when a window of that class is
-// already open (POSIX) or the window directory is not safe to use.
-bool OpenGameWindow(const char* className, std::string& error);
+// already open (POSIX) or the window directory is not safe to use. `note`
+// says so when the window is not where it would usually be (POSIX: a runtime
+// directory too long for a socket path).
+bool OpenGameWindow(const char* className, std::string& error, std::string& note);
 
 // Hands each message sent to the window to HandleGameMessage and returns its
 // result to the sender, until SIGINT or SIGTERM (POSIX), or WM_CLOSE or

@@ -108,8 +108,8 @@ void ServeConnection(int fd) {
 
 }  // namespace
 
-bool OpenGameWindow(const char* className, std::string& error) {
-  const std::string directory = WindowDirectoryPath();
+bool OpenGameWindow(const char* className, std::string& error, std::string& note) {
+  const std::string directory = WindowDirectoryPath(&note);
   if (!MakeWindowDirectory(directory, error))
     return false;
   sockaddr_un address;

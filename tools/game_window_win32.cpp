@@ -40,7 +40,7 @@ std::string LastErrorText(const char* what) {
 
 }  // namespace
 
-bool OpenGameWindow(const char* className, std::string& error) {
+bool OpenGameWindow(const char* className, std::string& error, std::string&) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = GameWindowProc;

@@ -8,6 +8,7 @@
 #include "cli/command_line.h"
 #include "notify/languages.h"
 #include "source/utf8.h"
+#include "table/entry.h"
 #include "table/key_order.h"
 #include "table/table_diff.h"
 #include "table/table_reader.h"
@@ -22,15 +23,6 @@ const char kProgram[] = "gamewindow";
 TableDigest g_shown;
 std::string g_showKey;  // empty: no --show
 bool g_showing = false;
-
-// A source with CR LF line ends leaves a carriage return at the end of every
-// key and value; the game shows the text without it.
-template <class Text>
-Text WithoutLineEnd(Text text) {
-  if (!text.empty() && text.back() == '\r')
-    text.remove_suffix(1);
-  return text;
-}
 
 // "KEY = value" for the --show key in `table`, found as the game looks keys
 // up: in key order, A..Z counted as a..z.
@@ -118,7 +110,11 @@ int Run(Options& options, const Arguments& arguments) {
   if (!arguments.operands.empty())
     return UsageError(kProgram, "takes no operand, not '" + arguments.operands[0] + "'");
   std::string error;
-  if (!OpenGameWindow(kGameWindowClass, error)) {
+  std::string note;
+  const bool opened = OpenGameWindow(kGameWindowClass, error, note);
+  if (!note.empty())
+    WriteError(std::string(kProgram) + ": note: " + note + "\n");
+  if (!opened) {
     Failure(kProgram, error);
     return 1;
   }

@@ -56,10 +56,6 @@ Program ImportProgram(Options& options) {
       true};
 }
 
-int Fail(const std::string& message) {
-  return ::Failure(kProgram, message);
-}
-
 // The files of the operands, or a usage error's message.
 std::string TakeOperands(const Arguments& arguments, Options& options) {
   options.files = arguments.operands;
@@ -167,7 +163,7 @@ int Import(Options& options, const Arguments& arguments) {
   bool missing;
   std::string error;
   if (!ReadSourceFile(referenceName, reference, missing, error))
-    return Fail("cannot read the reference '" + referenceName + "': " + error);
+    return Failure(kProgram, "cannot read the reference '" + referenceName + "': " + error);
 
   // Every file and every strings file it goes into is read and checked
   // before anything is written.
@@ -246,7 +242,7 @@ int Import(Options& options, const Arguments& arguments) {
   ReportAll(findings, options.quiet);
   std::string summaryError;
   if (!options.quiet && !WriteStandardOutput(summary, summaryError))
-    return Fail("cannot write the summary to standard output: " + summaryError);
+    return Failure(kProgram, "cannot write the summary to standard output: " + summaryError);
   if (writeFailed)
     return 2;
   return notTaken ? 1 : 0;

@@ -12,12 +12,12 @@
 namespace {
 
 // Why a failed turn left the table as it was.
-const char* KeptReason(FileOutcome outcome) {
-  switch (outcome) {
+std::string KeptReason(const FileResult& result) {
+  switch (result.outcome) {
     case FileOutcome::kNotOpened:
-      return "the file could not be read";
+      return "the file could not be read: " + result.reason;
     case FileOutcome::kNotWritten:
-      return "the table could not be written";
+      return "the table could not be written: " + result.reason;
     case FileOutcome::kWrongEncoding:
       return "the file is not UTF-16LE text";
     case FileOutcome::kConverted:
@@ -89,7 +89,7 @@ RebuildOutcome RebuildSourceFile(const std::string& name, ConvertedFiles& conver
   }
   if (result.outcome != FileOutcome::kConverted) {
     converted.erase(name);
-    PrintLine(name + ": " + tableName + " kept as it was (" + KeptReason(result.outcome) + ")");
+    PrintLine(name + ": " + tableName + " kept as it was (" + KeptReason(result) + ")");
     return RebuildOutcome::kKept;
   }
   ConvertedFile& file = converted[name];

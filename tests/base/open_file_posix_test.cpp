@@ -38,15 +38,16 @@ TEST(OpenRegularFileTest, RefusesEverythingButRegularFiles) {
     const char* name;
     const char* reason;
     bool missing;
+    NotAFile what;  // what the name is instead, when it is there
   };
   const Case cases[] = {
-      {"strings.dir", "Is a directory", false},
-      {"strings.fifo", "not a regular file", false},
-      {"strings.dangling", "No such file or directory", true},
-      {"strings.dev", "not a regular file", false},
-      {"strings.sock", "No such device or address", false},
-      {"strings.none", "No such file or directory", true},
-      {"strings.none/x", "No such file or directory", true},
+      {"strings.dir", "Is a directory", false, NotAFile::kFolder},
+      {"strings.fifo", "not a regular file", false, NotAFile::kFifo},
+      {"strings.dangling", "No such file or directory", true, NotAFile::kDanglingLink},
+      {"strings.dev", "not a regular file", false, NotAFile::kDevice},
+      {"strings.sock", "No such device or address", false, NotAFile::kSocket},
+      {"strings.none", "No such file or directory", true, NotAFile::kNone},
+      {"strings.none/x", "No such file or directory", true, NotAFile::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -55,6 +56,7 @@ TEST(OpenRegularFileTest, RefusesEverythingButRegularFiles) {
     EXPECT_FALSE(status.ok);
     EXPECT_EQ(status.reason, c.reason);
     EXPECT_EQ(status.missing, c.missing);
+    EXPECT_EQ(status.what, c.what);
   }
   close(sock);
 }

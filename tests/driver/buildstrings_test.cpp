@@ -16,13 +16,19 @@ namespace {
 
 const std::string kTool = BUILDSTRINGS_PATH;
 
+// Runs the tool without arguments in `dir`: exit status 0, nothing on
+// standard error, and exactly `console` on standard output.
+void ExpectRun(const std::string& dir, const std::string& console) {
+  RunResult run = RunProgram(kTool, {}, dir);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, console);
+}
+
 TEST(BuildStringsTest, ConvertsTheMenuTexts) {
   ScratchDir dir;
   WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kMenuSource));
-  RunResult run = RunProgram(kTool, {}, dir.path);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, ProcessingLine("strings.eng") + kMenuEcho);
+  ExpectRun(dir.path, ProcessingLine("strings.eng") + kMenuEcho);
   EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), MenuTable());
 }
 
@@ -85,6 +91,44 @@ std::string Utf16BigEndian(const std::u16string& text) {
   return bytes;
 }
 
+// Names that key order holds equal (they differ only in the case of A-Z) are
+// listed by their bytes: capitals first, whatever order readdir gives, so
+// the console output of a folder with both strings.ENG and strings.eng is
+// pinned byte for byte. Each gets its own table.
+TEST(BuildStringsTest, NamesEqualButForCaseAreListedCapitalsFirst) {
+  ScratchDir dir;
+  // Made in both orders, so that a file system that lists in creation order
+  // cannot hide a listing that keeps readdir's order.
+  for (bool lowerFirst : {true, false}) {
+    SCOPED_TRACE(lowerFirst ? "strings.eng made first" : "strings.ENG made first");
+    for (const std::string& name : ListDir(dir.path))
+      ASSERT_EQ(unlink(dir.File(name).c_str()), 0);
+    const std::pair<const char*, const char16_t*> files[] = {
+        {"strings.eng", u"STR_A\nsmall\n$\n"}, {"strings.ENG", u"STR_A\nCAPITALS\n$\n"},
+        {"strings.Eng", u"STR_A\nMixed\n$\n"}};
+    if (lowerFirst) {
+      for (const auto& file : files)
+        WriteFileBytes(dir.File(file.first), SourceFileBytes(file.second));
+    } else {
+      for (size_t i = std::size(files); i-- > 0;)
+        WriteFileBytes(dir.File(files[i].first), SourceFileBytes(files[i].second));
+    }
+    ExpectRun(dir.path,
+              "Processing 'strings.ENG'...\r\r\n"
+              "A == 'CAPITALS'\r\r\n"
+              "Done\r\r\n\r\r\n"
+              "Processing 'strings.Eng'...\r\r\n"
+              "A == 'Mixed'\r\r\n"
+              "Done\r\r\n\r\r\n"
+              "Processing 'strings.eng'...\r\r\n"
+              "A == 'small'\r\r\n"
+              "Done\r\r\n\r\r\n");
+    EXPECT_EQ(ListDir(dir.path),
+              (std::vector<std::string>{"bstrings.ENG", "bstrings.Eng", "bstrings.eng",
+                                        "strings.ENG", "strings.Eng", "strings.eng"}));
+  }
+}
+
 TEST(BuildStringsTest, ASourceInTheWrongEncodingKeepsItsTable) {
   ScratchDir dir;
   const std::string text = "; Dravex\r\nSTR_MENU_START\r\nNouvelle partie\r\n$\r\n";
@@ -97,10 +141,7 @@ TEST(BuildStringsTest, ASourceInTheWrongEncodingKeepsItsTable) {
   const std::string italian = kYesNoTable;
   WriteFileBytes(dir.File("bstrings.fre"), french);
   WriteFileBytes(dir.File("bstrings.ita"), italian);
-  RunResult run = RunProgram(kTool, {}, dir.path);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
+  ExpectRun(dir.path,
             "Processing 'strings.fre'...\r\r\n"
             "Could not convert file 'strings.fre': it looks like UTF-8 text, not UTF-16LE\r\r\n"
             "Done\r\r\n\r\r\n"
@@ -247,14 +288,17 @@ TEST(ProcessSourceFileTest, TellsWhatBecameOfTheFile) {
     FileOutcome outcome;
     size_t entries;
     std::string console;
+    const char* reason;
   };
   const Case cases[] = {
-      {"strings.eng", FileOutcome::kConverted, 2, ProcessingLine("strings.eng") + kMenuEcho},
+      {"strings.eng", FileOutcome::kConverted, 2, ProcessingLine("strings.eng") + kMenuEcho, ""},
       {"strings.fre", FileOutcome::kNotWritten, 2,
        ProcessingLine("strings.fre") + "NO == 'No'\r\r\nYES == 'Yes'\r\r\n" +
-           "Could not write file 'bstrings.fre'\r\r\nDone\r\r\n\r\r\n"},
+           "Could not write file 'bstrings.fre'\r\r\nDone\r\r\n\r\r\n",
+       "Is a directory"},
       {"strings.ger", FileOutcome::kNotOpened, 0,
-       ProcessingLine("strings.ger") + "Could not open file 'strings.ger'\r\r\n"},
+       ProcessingLine("strings.ger") + "Could not open file 'strings.ger'\r\r\n",
+       "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,6 +306,7 @@ TEST(ProcessSourceFileTest, TellsWhatBecameOfTheFile) {
     const FileResult result = ProcessSourceFile(c.name);
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(result.entries, c.entries);
+    EXPECT_EQ(result.reason, c.reason);
     EXPECT_EQ(out.Text(), c.console);
   }
   EXPECT_EQ(ReadFileBytes("bstrings.eng"), MenuTable());

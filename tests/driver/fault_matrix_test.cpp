@@ -131,6 +131,33 @@ TEST(FaultMatrixTest, AFullDiskKeepsTheOlderTable) {
   }
 }
 
+// The table file cannot be put on disk (its fsync fails, as on a disk that
+// reports an I/O error): the run says so for that table and goes on, the
+// older table stays byte for byte, and the temporary file is gone. A writer
+// that left out the fsync would put the new table in place here.
+TEST(FaultMatrixTest, ATableThatCannotBePutOnDiskKeepsTheOlderTable) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), kSmallSource);
+  WriteFileBytes(dir.File("bstrings.eng"), FullDiskFolder::kOlderTable);
+  RunOptions options;
+  options.env.push_back(std::string("LD_PRELOAD=") + FSYNC_FAILS_PATH);
+  // A sanitizer build has its runtime linked in, after the preloaded library.
+  const char* asan = getenv("ASAN_OPTIONS");
+  options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                        "verify_asan_link_order=0");
+  RunResult run = RunBounded(dir.path, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, Processing("strings.eng") + "A == 'B'\r\r\n" +
+                         "Could not write file 'bstrings.eng'\r\r\n" + kDone);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), FullDiskFolder::kOlderTable);
+  EXPECT_EQ(ListDir(dir.path), (std::vector<std::string>{"bstrings.eng", "strings.eng"}));
+  // Without the fault the same folder converts.
+  RunResult plain = RunBounded(dir.path);
+  EXPECT_EQ(plain.out, Processing("strings.eng") + kSmallRun);
+  EXPECT_EQ(ReadFileBytes(dir.File("bstrings.eng")), kSmallTable);
+}
+
 off_t FileSize(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : -1;

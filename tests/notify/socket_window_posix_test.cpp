@@ -54,8 +54,32 @@ TEST(WindowDirectoryPathTest, TheRuntimeDirectoryWhenAbsoluteElseTmp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.runtimeDir ? c.runtimeDir : "(unset)");
     RuntimeDirSetting setting(c.runtimeDir);
-    EXPECT_EQ(WindowDirectoryPath(), c.path);
+    std::string note;
+    EXPECT_EQ(WindowDirectoryPath(&note), c.path);
+    EXPECT_EQ(note, "");
   }
+}
+
+// A runtime directory too long for a socket path in it: both sides take the
+// other directory, and the note says why.
+TEST(WindowDirectoryPathTest, ARuntimeDirectoryTooLongForASocketFallsBack) {
+  const std::string fallback = "/tmp/winmsg-" + std::to_string(geteuid());
+  // With "/winmsg" 75 characters: 75 + "/" + 31 + the zero byte fill the 108 of sun_path.
+  const std::string longest = "/" + std::string(sizeof(sockaddr_un{}.sun_path) - 41, 'r');
+  const std::string tooLong = longest + "r";
+  {
+    RuntimeDirSetting setting(longest.c_str());
+    EXPECT_EQ(WindowDirectoryPath(), longest + "/winmsg");
+    sockaddr_un address;
+    EXPECT_TRUE(WindowAddress(WindowDirectoryPath(), std::string(31, 'c').c_str(), address));
+  }
+  RuntimeDirSetting setting(tooLong.c_str());
+  std::string note;
+  EXPECT_EQ(WindowDirectoryPath(&note), fallback);
+  EXPECT_EQ(WindowDirectoryPath(), fallback);
+  EXPECT_EQ(note, "XDG_RUNTIME_DIR is too long for a socket path in it (76 of at most 75 "
+                  "characters for " + tooLong + "/winmsg); the window is in " + fallback +
+                  " instead");
 }
 
 TEST(CheckWindowDirectoryTest, OnlyAPrivateDirectoryOfOurOwnPasses) {

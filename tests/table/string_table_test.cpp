@@ -123,7 +123,8 @@ TEST_F(WriteStringTableTest, TheEchoInTheWritingPassIsTheEchoOfTheList) {
   }
   {
     CapturedConsole out;
-    EXPECT_TRUE(EchoAndWriteStringTable("strings.eng", aEntries));
+    std::string error;
+    EXPECT_TRUE(EchoAndWriteStringTable("strings.eng", aEntries, error));
     EXPECT_TRUE(out.Text() == echo);
   }
   EXPECT_TRUE(ReadFileBytes("bstrings.eng") == TableBytes(aEntries));
@@ -131,7 +132,9 @@ TEST_F(WriteStringTableTest, TheEchoInTheWritingPassIsTheEchoOfTheList) {
   ASSERT_EQ(std::remove("bstrings.eng"), 0);
   ASSERT_EQ(mkdir("bstrings.eng", 0755), 0);
   CapturedConsole out;
-  EXPECT_FALSE(EchoAndWriteStringTable("strings.eng", aEntries));
+  std::string error;
+  EXPECT_FALSE(EchoAndWriteStringTable("strings.eng", aEntries, error));
+  EXPECT_EQ(error, "Is a directory");
   EXPECT_TRUE(out.Text() == echo);
   EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
 }

@@ -459,6 +459,28 @@ TEST(CheckStringsTest, FolderEntriesThatBuildStringsSkips) {
   EXPECT_EQ(named.status, 2);
 }
 
+// A table or a reference that is there but cannot be read is not taken for
+// a missing one: the read's reason is reported.
+TEST(CheckStringsTest, WhatIsThereButCannotBeReadSaysWhy) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.fre"), Source(u"STR_A\r\nA\r\n$\r\n"));
+  ASSERT_EQ(mkdir(dir.File("bstrings.fre").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.File("strings.eng").c_str(), 0755), 0);
+  RunResult listed = RunProgram(kChecker, {}, dir.path);
+  EXPECT_EQ(listed.out,
+            "strings.eng: warning: a folder, not a file; buildstrings skips it too\n"
+            "strings.fre: note: no reference strings.eng among the files, so the languages are "
+            "not compared (--reference LANG chooses another)\n"
+            "bstrings.fre: error: cannot be read: Is a directory\n"
+            "1 error, 1 warning in 1 file\n");
+  EXPECT_EQ(listed.status, 1);
+  RunResult named = RunProgram(kChecker, {"--tables", "strings.fre"}, dir.path);
+  EXPECT_EQ(named.err, "checkstrings: cannot read 'strings.eng': Is a directory\n");
+  EXPECT_EQ(named.out, "bstrings.fre: error: cannot be read: Is a directory\n"
+                       "1 error, 0 warnings in 1 file\n");
+  EXPECT_EQ(named.status, 2);
+}
+
 TEST(CheckStringsTest, AFolderIsCheckedAsIfRunInIt) {
   ScratchDir dir;
   ASSERT_EQ(mkdir(dir.File("lang").c_str(), 0755), 0);
@@ -892,7 +914,8 @@ TEST(CheckStringsTest, TheComparisonRunsAsTheReadmeShowsIt) {
 std::string ReadmeCiJob() {
   const std::string readme = ReadFileBytes(kReadme);
   const std::string build =
-      "    cmake -S . -B build && cmake --build build -j --target buildstrings checkstrings\n";
+      "    cmake -S . -B build && cmake --build build -j \"$(scripts/jobs.sh)\" --target buildstrings "
+      "checkstrings\n";
   const size_t start = readme.find(build, readme.find("### In CI"));
   if (start == std::string::npos)
     return "";
@@ -1002,6 +1025,26 @@ TEST(CheckStringsTest, DumpRefusesWhatNoSourceGives) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.status, c.status);
   }
+}
+
+// The README's second example runs on tests/check/fixtures/readme/ (a
+// changed strings.eng beside its older table, and a new strings.fre), and
+// shows what checkstrings prints there, line for line.
+TEST(CheckStringsTest, TheReadmesExampleIsWhatItPrints) {
+  ScratchDir dir;
+  for (const char* name : {"strings.eng", "strings.fre", "bstrings.eng"})
+    WriteFileBytes(dir.File(name), ReadFileBytes(kFixtures + "/readme/" + name));
+  RunResult run = RunProgram(kChecker, {}, dir.path);
+  EXPECT_EQ(run.status, 1);
+  std::string block;
+  size_t start = 0;
+  while (start < run.out.size()) {
+    const size_t end = run.out.find('\n', start);
+    block += "    " + run.out.substr(start, end - start + 1);
+    start = end + 1;
+  }
+  EXPECT_NE(ReadFileBytes(kReadme).find(block + "    $ echo $?\n    1\n"), std::string::npos)
+      << "not in the README:\n" << block;
 }
 
 TEST(CheckStringsTest, CommandLine) {

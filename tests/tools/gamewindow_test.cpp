@@ -174,6 +174,35 @@ TEST(GameWindowTest, ShowsOneStringAfterEachSwitch) {
   EXPECT_EQ(game.out, expected + kGameClosedLine);
 }
 
+// A runtime directory too deep for a socket path: the game says so and opens
+// its window in the other directory, where buildstrings finds it.
+TEST(GameWindowTest, ARuntimeDirectoryTooLongForASocketStillMeets) {
+  ScratchDir folder;
+  ScratchDir runtime;
+  std::string deep = runtime.path;
+  while (deep.size() < 120) {
+    deep += "/a-folder-deep-down";
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  }
+  WriteFileBytes(folder.File("strings.fre"), SourceFileBytes(u"STR_YES\nOui\n$\n"));
+  BackgroundProgram game;
+  StartProgram(game, kGameWindow, {}, folder.path, WithRuntimeDir(deep));
+  const std::string fallback = "/tmp/winmsg-" + std::to_string(geteuid());
+  if (!WaitForOutput(game, kGameReadyLine, 20) && game.err.find("is already open at") != std::string::npos)
+    GTEST_SKIP() << "another game has the window in " << fallback << " (a second test run?)";
+  ASSERT_NE(game.out.find(kGameReadyLine), std::string::npos) << game.out << game.err;
+  const std::string note =
+      "gamewindow: note: XDG_RUNTIME_DIR is too long for a socket path in it (";
+  EXPECT_EQ(game.err.compare(0, note.size(), note), 0) << game.err;
+  EXPECT_NE(game.err.find("; the window is in " + fallback + " instead\n"), std::string::npos)
+      << game.err;
+  EXPECT_FALSE(PathExists(WindowDir(deep)));
+  RunResult tool = RunProgram(BUILDSTRINGS_PATH, {"fre"}, folder.path, WithRuntimeDir(deep));
+  EXPECT_EQ(tool.status, 0) << tool.err;
+  EXPECT_TRUE(WaitForOutput(game, "Switched to fre: 1 strings", 10)) << game.out;
+  EXPECT_EQ(StopProgram(game), 0);
+}
+
 TEST(GameWindowTest, HelpListsEveryOption) {
   ScratchDir folder;
   RunResult help = RunProgram(kGameWindow, {"--help"}, folder.path);

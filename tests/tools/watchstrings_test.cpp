@@ -139,7 +139,8 @@ TEST(WatchStringsTest, AFailedConversionKeepsTheTableAndTellsTheGameNothing) {
     ASSERT_EQ(unlink(folder.File("strings.fre").c_str()), 0);
     ASSERT_EQ(symlink("gone", folder.File("strings.fre").c_str()), 0);
     expected += ProcessingLine("strings.fre") + "Could not open file 'strings.fre'\r\r\n" +
-                "strings.fre: bstrings.fre kept as it was (the file could not be read)\r\n";
+                "strings.fre: bstrings.fre kept as it was (the file could not be read: No such file or "
+                "directory)\r\n";
     EXPECT_TRUE(WaitForOutput(watch, expected, kRebuildSeconds)) << watch.out;
     CollectOutput(watch, 500);
     EXPECT_EQ(watch.out, expected);
@@ -178,8 +179,10 @@ TEST(WatchStringsTest, AFailedConversionKeepsTheTableAndTellsTheGameNothing) {
     WriteFileBytes(folder.File("strings.fre"), FrenchSource(u"Oui 3"));
     expected += ProcessingLine("strings.fre") + "QUIT\r == 'Quitter\r'\r\r\nYES\r == 'Oui 3\r'\r\r\n" +
                 "Could not write file 'bstrings.fre'\r\r\nDone\r\r\n\r\r\n" +
-                "strings.fre: bstrings.fre kept as it was (the table could not be written)\r\n";
-    EXPECT_TRUE(WaitForOutput(watch, "(the table could not be written)\r\n", kRebuildSeconds))
+                "strings.fre: bstrings.fre kept as it was (the table could not be written: Is a "
+                "directory)\r\n";
+    EXPECT_TRUE(WaitForOutput(watch, "(the table could not be written: Is a directory)\r\n",
+                              kRebuildSeconds))
         << watch.out;
     CollectOutput(watch, 500);
     EXPECT_EQ(Normalized(watch.out), expected);

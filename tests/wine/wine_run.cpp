@@ -3,6 +3,9 @@
 #include "wine/wine_run.h"
 
 #include <stdlib.h>
+#include <unistd.h>
+
+#include "required_tool.h"
 
 namespace {
 
@@ -56,8 +59,36 @@ std::string WindowsHelper() {
   return kWindowsBuild + "/tests/wine/winhelper.exe";
 }
 
+std::string WindowsExporter() {
+  return kWindowsPrograms + "/exportstrings.exe";
+}
+
+std::string WindowsImporter() {
+  return kWindowsPrograms + "/importstrings.exe";
+}
+
+std::string WindowsCharsetProbe() {
+  return kWindowsBuild + "/tests/wine/charsetprobe.exe";
+}
+
 std::string WineDriveLinks() {
   return kPrefix + "/dosdevices";
+}
+
+DriveLink::DriveLink(const std::string& root) {
+  for (char letter = 'm'; letter <= 'y'; ++letter) {
+    std::string candidate = WineDriveLinks() + "/" + letter + ":";
+    if (!PathExists(candidate) && symlink(root.c_str(), candidate.c_str()) == 0) {
+      path = candidate;
+      drive = static_cast<char>(letter - 'a' + 'A');
+      return;
+    }
+  }
+}
+
+DriveLink::~DriveLink() {
+  if (!path.empty())
+    unlink(path.c_str());
 }
 
 void StartWine(BackgroundProgram& running, const std::string& exe,
@@ -125,4 +156,10 @@ void WineEnvironment::TearDown() {
   RunResult server = RunHostProgram(kWineServer, {"-k"}, kServerSeconds);
   EXPECT_EQ(server.status, 0) << Describe("wineserver -k", server);
   RunHostProgram(kWineServer, {"-w"}, kServerSeconds);
+}
+
+void WineTranslatorsTest::SetUp() {
+  for (const std::string& exe : {WindowsExporter(), WindowsImporter(), WindowsCharsetProbe()})
+    SKIP_WITHOUT(PathExists(exe), exe + " (the Windows libraries: scripts/build-windows-deps.sh, then "
+                                        "the Windows programs)");
 }

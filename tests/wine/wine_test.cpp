@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "e2e_checks.h"
 #include "e2e_fixtures.h"
@@ -171,28 +170,6 @@ TEST(WineBuildStringsTest, FilesThatOtherProgramsHoldOpen) {
             (std::vector<std::string>{"bstrings.eng", "bstrings.ita", "strings.eng", "strings.fre",
                                       "strings.ita"}));
 }
-
-// A drive letter whose root is a folder of the build machine, for as long as it lives.
-struct DriveLink {
-  explicit DriveLink(const std::string& root) {
-    for (char letter = 'm'; letter <= 'y'; ++letter) {
-      std::string candidate = WineDriveLinks() + "/" + letter + ":";
-      if (!PathExists(candidate) && symlink(root.c_str(), candidate.c_str()) == 0) {
-        path = candidate;
-        drive = static_cast<char>(letter - 'a' + 'A');
-        return;
-      }
-    }
-  }
-  ~DriveLink() {
-    if (!path.empty())
-      unlink(path.c_str());
-  }
-  DriveLink(const DriveLink&) = delete;
-  DriveLink& operator=(const DriveLink&) = delete;
-  std::string path;
-  char drive = 0;
-};
 
 // At the root of a drive the directory's name ends in a backslash, so the
 // pattern holds two in a row; the search takes it as it is.

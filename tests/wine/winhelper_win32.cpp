@@ -1,8 +1,11 @@
 // winhelper: a small Win32 program that the Wine suite runs beside the tool:
-// it finds, reads and answers message boxes and sends messages to windows.
+// it finds, reads and answers message boxes, sends messages to windows, and
+// reads what a program shows on a console.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +21,9 @@ const char kUsage[] =
     "       winhelper close CLASS\n"
     "       winhelper gone CLASS SECONDS           wait until no window has the class\n"
     "       winhelper hold FILE SHARING SECONDS    keep FILE open for reading and writing,\n"
-    "                                               sharing 'none' or 'read-write'\n";
+    "                                               sharing 'none' or 'read-write'\n"
+    "       winhelper console PROGRAM [ARG...]     run PROGRAM on a console of its own, then\n"
+    "                                               print what the console shows, and its exit status\n";
 
 // The static control that holds a message box's text.
 const int kBoxTextId = 0xFFFF;
@@ -162,6 +167,96 @@ int RunHold(const char* name, const std::string& sharing, int seconds) {
   return 0;
 }
 
+// The console's screen buffer for RunConsole.
+const SHORT kConsoleColumns = 400;
+const SHORT kConsoleRows = 200;
+
+// One argument of a command line, quoted as the C runtime reads it back.
+std::wstring Quoted(const std::wstring& argument) {
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote escaped.
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+std::string Utf8(const wchar_t* text, int length) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  if (size > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text, length, &bytes[0], size, nullptr, nullptr);
+  return bytes;
+}
+
+// Runs the program of the wide arguments `args` (the helper's own, from its
+// third on) with a new console as its standard output and error, and prints
+// the console's lines as UTF-8 (trailing blanks cut) and "exit N": what a
+// user sees in a console window, character for character.
+int RunConsole(wchar_t** args, int count) {
+  std::wstring commandLine;
+  for (int i = 0; i < count; ++i)
+    commandLine += (i ? L" " : L"") + Quoted(args[i]);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);  // the suite's pipe, kept for the report
+  FreeConsole();
+  if (!AllocConsole()) {
+    Print("no console (error " + std::to_string(GetLastError()) + ")");
+    return 1;
+  }
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                              nullptr);
+  // Wide enough that no message line wraps.
+  SetConsoleScreenBufferSize(screen, {kConsoleColumns, kConsoleRows});
+  HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                                nullptr);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = keyboard;
+  startup.hStdOutput = screen;
+  startup.hStdError = screen;
+  PROCESS_INFORMATION process = {};
+  std::string report;
+  if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    report = "cannot start the program (error " + std::to_string(GetLastError()) + ")\n";
+  } else {
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    GetConsoleScreenBufferInfo(screen, &info);
+    for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+      std::wstring line(static_cast<size_t>(info.dwSize.X), L' ');
+      DWORD read = 0;
+      ReadConsoleOutputCharacterW(screen, &line[0], info.dwSize.X, {0, row}, &read);
+      line.resize(read);
+      while (!line.empty() && line.back() == L' ')
+        line.pop_back();
+      // The row the cursor stands on is empty once the last line has ended.
+      if (row < info.dwCursorPosition.Y || !line.empty())
+        report += Utf8(line.data(), static_cast<int>(line.size())) + "\n";
+    }
+    report += "exit " + std::to_string(status) + "\n";
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  DWORD written = 0;
+  WriteFile(out, report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +272,12 @@ int main(int argc, char** argv) {
     return RunGone(argv[2], std::atoi(argv[3]));
   if (mode == "hold" && argc == 5)
     return RunHold(argv[2], argv[3], std::atoi(argv[4]));
+  if (mode == "console" && argc >= 3) {
+    // The program's arguments as they were given, beyond the code page.
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    return wide && count >= 3 ? RunConsole(wide + 2, count - 2) : 1;
+  }
   std::fputs(kUsage, stderr);
   return 2;
 }
