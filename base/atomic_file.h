@@ -38,7 +38,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 struct ReplacedFile {
   std::string path;        // the name with every symbolic link followed
   bool exists = false;     // false: a new file is made at `path`
-  unsigned long links = 0;  // its names (hard links); 0 when it does not exist
+  unsigned long links = 0;  // a file's names (hard links), 1 for anything else; 0 when missing
   // POSIX: its permission bits, owner and group. Windows: not used (a new
   // file gets the folder's inherited access rights).
   unsigned mode = 0;

@@ -106,7 +106,8 @@ bool LookAtFile(ReplacedFile& file, std::string& error) {
     return false;
   }
   file.exists = true;
-  file.links = static_cast<unsigned long>(info.st_nlink);
+  // A folder's count says nothing of hard links; the move refuses it anyway.
+  file.links = S_ISREG(info.st_mode) ? static_cast<unsigned long>(info.st_nlink) : 1;
   file.mode = static_cast<unsigned>(info.st_mode & 07777);
   file.owner = static_cast<long long>(info.st_uid);
   file.group = static_cast<long long>(info.st_gid);

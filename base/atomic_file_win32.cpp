@@ -86,7 +86,7 @@ bool FollowLinks(const std::string& path, std::string& target, std::string& erro
   const DWORD code = GetLastError();
   CloseHandle(handle);
   if (length == 0 || length >= sizeof final) {
-    error = SystemText(length == 0 ? code : ERROR_FILENAME_EXCED_RANGE);
+    error = SystemErrorText(length == 0 ? code : ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
   target.assign(final, length);
@@ -103,7 +103,7 @@ bool LookAtFile(ReplacedFile& file, std::string& error) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
       return true;
-    error = SystemText(code);
+    error = SystemErrorText(code);
     return false;
   }
   BY_HANDLE_FILE_INFORMATION information;
@@ -111,7 +111,7 @@ bool LookAtFile(ReplacedFile& file, std::string& error) {
   const DWORD code = GetLastError();
   CloseHandle(handle);
   if (!known) {
-    error = SystemText(code);
+    error = SystemErrorText(code);
     return false;
   }
   file.exists = true;

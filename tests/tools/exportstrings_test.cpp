@@ -340,6 +340,14 @@ TEST(ExportStringsTest, WhatCannotBeExportedIsAnError) {
     EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")), french);
     EXPECT_EQ(ReadFileBytes(dir.File("strings.eng")), english);
   }
+  // A folder in the output's place is no file with hard links: it stays.
+  ScratchDir dir;
+  WriteTricky(dir);
+  ASSERT_EQ(mkdir(dir.File("taken.po").c_str(), 0755), 0);
+  RunResult run = RunIn(kExporter, {"-o", "taken.po", "fre"}, dir);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "exportstrings: cannot write 'taken.po': Is a directory; it is as it was\n");
+  EXPECT_TRUE(ListDir(dir.File("taken.po")).empty());
 }
 
 TEST(ExportStringsTest, ARepeatedIdentifierOfTheLanguageGoesOutOnceAndIsNamed) {
