@@ -30,6 +30,22 @@ std::string NameOf(int fd) {
   return "/dev/fd/" + std::to_string(fd);
 }
 
+// Writes all of `bytes` to `fd`; false when a write fails first.
+bool WriteAll(int fd, const std::string& bytes) {
+  const char* at = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = write(fd, at, left);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return false;
+    at += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
 // Writes `bytes` into the pipe until they are all in or the reader is gone
 // (the library may stop reading at an error), then closes it.
 void Feed(int fd, const std::string& bytes) {
@@ -38,17 +54,7 @@ void Feed(int fd, const std::string& bytes) {
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-  const char* at = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = write(fd, at, left);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      break;
-    at += written;
-    left -= static_cast<size_t>(written);
-  }
+  WriteAll(fd, bytes);
   close(fd);
 }
 
@@ -68,28 +74,15 @@ void Drain(int fd, std::string& bytes, std::string& error) {
   close(fd);
 }
 
-}  // namespace
-
 // The bytes in a file of memory of their own (Linux), which the library then
 // reads as any file, with no thread at the other end: -1 where there is no
 // such file, or the bytes do not go in.
 int MemoryFileOf(const std::string& bytes) {
 #if defined(__linux__)
   const int fd = memfd_create("translation", MFD_CLOEXEC);
-  if (fd == -1)
+  if (fd != -1 && !WriteAll(fd, bytes)) {
+    close(fd);
     return -1;
-  const char* at = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = write(fd, at, left);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0) {
-      close(fd);
-      return -1;
-    }
-    at += written;
-    left -= static_cast<size_t>(written);
   }
   return fd;
 #else
@@ -97,6 +90,8 @@ int MemoryFileOf(const std::string& bytes) {
   return -1;
 #endif
 }
+
+}  // namespace
 
 bool CallReadingBytes(const std::string& bytes, const std::function<void(const char*)>& call,
                       std::string& error) {
