@@ -11,9 +11,15 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <thread>
+#include <vector>
 
 namespace {
+
+// The room of a pipe made larger where the system allows it (Linux), so
+// that the library writes on while the drainer waits.
+const int kPipeRoom = 1 << 20;
 
 bool OpenPipe(int ends[2], std::string& error) {
   if (pipe(ends) != 0) {
@@ -22,6 +28,9 @@ bool OpenPipe(int ends[2], std::string& error) {
   }
   fcntl(ends[0], F_SETFD, FD_CLOEXEC);
   fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+#ifdef F_SETPIPE_SZ
+  fcntl(ends[1], F_SETPIPE_SZ, kPipeRoom);
+#endif
   return true;
 }
 
@@ -58,18 +67,25 @@ void Feed(int fd, const std::string& bytes) {
   close(fd);
 }
 
-// Reads the pipe to its end; the reason of a failed read in `error`.
+// Reads the pipe to its end; the reason of a failed read in `error`. After
+// a short read it waits a millisecond: the library's small writes then
+// gather in the pipe, instead of each waking this thread and the two
+// taking turns.
 void Drain(int fd, std::string& bytes, std::string& error) {
-  char block[1 << 16];
+  std::vector<char> block(kPipeRoom);
   for (;;) {
-    const ssize_t got = read(fd, block, sizeof block);
+    const ssize_t got = read(fd, block.data(), block.size());
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0)
       error = std::strerror(errno);
     if (got <= 0)
       break;
-    bytes.append(block, static_cast<size_t>(got));
+    bytes.append(block.data(), static_cast<size_t>(got));
+    if (static_cast<size_t>(got) < block.size() / 2) {
+      const timespec pause = {0, 1000000};
+      nanosleep(&pause, nullptr);
+    }
   }
   close(fd);
 }
