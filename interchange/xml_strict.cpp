@@ -29,68 +29,100 @@ bool IsXmlSpace(char c) {
 
 // ---- Characters ----
 
-#ifdef __SSE2__
-// True when the sixteen bytes at `at` are ASCII that XML allows: none from
-// 80 on, no control character but tab, line feed and carriage return.
-bool AllowedAscii16(const char* at) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  // Below 20 as signed bytes: the controls, and everything from 80 on.
-  const __m128i below = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
-  const __m128i blank =
-      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x09)),
-                   _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x0A)),
-                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x0D))));
-  return _mm_movemask_epi8(_mm_andnot_si128(blank, below)) == 0;
+// The length of the UTF-8 character that starts with the byte at `at` (not
+// ASCII), when it is one that XML allows; 0, with the reason, when not.
+size_t CharacterLength(std::string_view text, size_t at, std::string& reason) {
+  // The common sequences first: two bytes from C2 on, and three from E1 to
+  // EC, are always characters that XML allows.
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  auto continues = [&](size_t next) {
+    return next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80;
+  };
+  if (lead >= 0xC2 && lead <= 0xDF && continues(at + 1))
+    return 2;
+  if (lead >= 0xE1 && lead <= 0xEC && continues(at + 1) && continues(at + 2))
+    return 3;
+  size_t end = at;
+  char32_t c;
+  if (!DecodeUtf8(text, end, c)) {
+    reason = "not UTF-8 text";
+    return 0;
+  }
+  if (!IsXmlCharacter(c)) {
+    reason = ShowUnit(static_cast<char16_t>(c)) + " is not allowed in XML";
+    return 0;
+  }
+  return end - at;
 }
+
+// The index of the lowest set bit of `bits`, which is not 0.
+unsigned LowestBit(unsigned bits) {
+#if defined(__GNUC__)
+  return static_cast<unsigned>(__builtin_ctz(bits));
+#else
+  unsigned index = 0;
+  while (!(bits & (1u << index)))
+    ++index;
+  return index;
 #endif
+}
+
+bool IsNonXmlControl(unsigned char byte) {
+  return byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0D;
+}
 
 // The first character of `text` that XML does not allow, or the first
 // bytes that are no UTF-8, with the reason; npos when there is none.
+// Where the processor has SSE2 (every x86-64 one), sixteen bytes at a time:
+// a block of ASCII is passed at once, and in the others only the bytes from
+// 80 on are looked at.
 size_t FindNonXmlCharacter(std::string_view text, std::string& reason) {
   const size_t size = text.size();
-  size_t window = 0;  // up to here, bytes are looked at one by one
-  for (size_t at = 0; at < size;) {
+  size_t at = 0;
 #ifdef __SSE2__
-    if (at >= window) {
-      if (size - at >= 16 && AllowedAscii16(text.data() + at)) {
-        at += 16;
-        continue;
-      }
-      window = at + 16;
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i tab = _mm_set1_epi8(0x09);
+  const __m128i lineFeed = _mm_set1_epi8(0x0A);
+  const __m128i carriageReturn = _mm_set1_epi8(0x0D);
+  while (size - at >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    // Below 20 as signed bytes: the controls, and everything from 80 on.
+    const __m128i below = _mm_cmplt_epi8(bytes, space);
+    const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed),
+                                                    _mm_cmpeq_epi8(bytes, carriageReturn)));
+    const unsigned controls =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(blank, below))) & ~high;
+    if (controls != 0)
+      break;  // the bytes one by one from here, to the first fault
+    size_t next = at;  // up to here the bytes are taken
+    for (unsigned bits = high; bits != 0; bits &= bits - 1) {
+      const size_t position = at + LowestBit(bits);
+      if (position < next)
+        continue;  // part of the character before
+      const size_t length = CharacterLength(text, position, reason);
+      if (length == 0)
+        return position;
+      next = position + length;
     }
+    at = std::max(at + 16, next);
+  }
 #endif
+  while (at < size) {
     const unsigned char byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
-      if (byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0D) {
+      if (IsNonXmlControl(byte)) {
         reason = ShowUnit(byte) + " is not allowed in XML";
         return at;
       }
       ++at;
       continue;
     }
-    // The common sequences first: two bytes from C2 on, and three from E1
-    // to EC, are always characters that XML allows.
-    auto continues = [&](size_t next) {
-      return next < size && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80;
-    };
-    if (byte >= 0xC2 && byte <= 0xDF && continues(at + 1)) {
-      at += 2;
-      continue;
-    }
-    if (byte >= 0xE1 && byte <= 0xEC && continues(at + 1) && continues(at + 2)) {
-      at += 3;
-      continue;
-    }
-    const size_t start = at;
-    char32_t c;
-    if (!DecodeUtf8(text, at, c)) {
-      reason = "not UTF-8 text";
-      return start;
-    }
-    if (!IsXmlCharacter(c)) {
-      reason = ShowUnit(static_cast<char16_t>(c)) + " is not allowed in XML";
-      return start;
-    }
+    const size_t length = CharacterLength(text, at, reason);
+    if (length == 0)
+      return at;
+    at += length;
   }
   return std::string_view::npos;
 }
