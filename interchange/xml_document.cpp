@@ -165,10 +165,6 @@ void AppendNodeText(pugi::xml_node node, std::string& text) {
   text += node.value();
 }
 
-std::string NodeText(pugi::xml_node node) {
-  return node.value();
-}
-
 std::string AttributeText(pugi::xml_attribute attribute) {
   return attribute.value();
 }

@@ -32,11 +32,8 @@ struct XmlDocument {
 bool LoadXmlDocument(const std::string& path, const std::string& bytes, XmlDocument& document,
                      DiagnosticList& out);
 
-// The text of a text or CDATA node as XML reads it: references resolved and
-// line ends made line feeds. LoadXmlDocument has checked it.
-std::string NodeText(pugi::xml_node node);
-
-// The same, appended to `text`.
+// The text of a text or CDATA node as XML reads it (references resolved,
+// line ends made line feeds), appended to `text`. LoadXmlDocument has checked it.
 void AppendNodeText(pugi::xml_node node, std::string& text);
 
 // The value of an attribute as XML reads it: references resolved, and tab,
