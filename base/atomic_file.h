@@ -19,7 +19,10 @@ struct AtomicFile {
 
 // Creates a new, empty file for writing in the folder of `target`, under a
 // short name that no other file has (it never opens an existing one). False
-// with the system's reason in `error`.
+// with the system's reason in `error`. First it removes the temporary files
+// that runs killed during a write left in that folder: those of processes
+// that no longer run and that no process holds; another process's file in
+// use is never touched.
 bool CreateAtomicFile(AtomicFile& file, const std::string& target, std::string& error);
 
 // Flushes the stream, puts the file's data on disk, closes it and puts the

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/atomic_file.h"
 
@@ -12,13 +13,26 @@ extern const char kPathSeparators[];
 // A number that differs between processes running at the same time.
 unsigned long CurrentProcessNumber();
 
+// True when the process of that number runs now, whoever it belongs to.
+bool ProcessIsRunning(unsigned long number);
+
 enum class NewFileResult { kCreated, kNameTaken, kFailed };
 
 // Creates the file `name`, which must not exist yet, for writing, and gives
 // its C library descriptor. kNameTaken when a file of that name exists;
 // kFailed with the system's reason in `error` for any other failure, and then
-// no file is left.
+// no file is left. While the descriptor is open, the file is known to be held:
+// RemoveIfAbandoned leaves it alone.
 NewFileResult CreateNewFile(const std::string& name, int& descriptor, std::string& error);
+
+// The names in `folder` ("" for the current one) that begin with "~bs" and
+// end with ".tmp", in any order; none when the folder cannot be read.
+void ListTemporaryNames(const std::string& folder, std::vector<std::string>& names);
+
+// Removes the regular file `path` unless a process holds it open as its
+// temporary file (or the system keeps it from being removed). True when it
+// was removed.
+bool RemoveIfAbandoned(const std::string& path);
 
 // A binary stream for writing on `descriptor`, or nullptr (errno says why).
 FILE* OpenStream(int descriptor);

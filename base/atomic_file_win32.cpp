@@ -1,5 +1,6 @@
-// Atomic files on Windows: a file created new, flushed to disk, then moved
-// over the target with the move written through.
+// Atomic files on Windows: a file created new and held without sharing,
+// flushed to disk, then moved over the target with the move written through;
+// the look for temporary files that no process holds any more.
 #include "base/atomic_file_platform.h"
 
 #include <fcntl.h>
@@ -15,6 +16,15 @@ const char kPathSeparators[] = "/\\";
 
 unsigned long CurrentProcessNumber() {
   return GetCurrentProcessId();
+}
+
+bool ProcessIsRunning(unsigned long number) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(number));
+  if (!process)
+    return GetLastError() != ERROR_INVALID_PARAMETER;  // denied: it runs, as another user
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
 }
 
 NewFileResult CreateNewFile(const std::string& name, int& descriptor, std::string& error) {
@@ -34,6 +44,24 @@ NewFileResult CreateNewFile(const std::string& name, int& descriptor, std::strin
   CloseHandle(handle);
   DeleteFileA(name.c_str());
   return NewFileResult::kFailed;
+}
+
+void ListTemporaryNames(const std::string& folder, std::vector<std::string>& names) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "~bs*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      names.emplace_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+bool RemoveIfAbandoned(const std::string& path) {
+  // The owner holds its temporary file open without sharing until it has
+  // moved it, so the removal fails while the owner has it.
+  return DeleteFileA(path.c_str()) != 0;
 }
 
 FILE* OpenStream(int descriptor) {

@@ -4,8 +4,17 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(MINGW_TRIPLET x86_64-w64-mingw32 CACHE STRING "Target triplet of the MinGW-w64 tools")
-set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++)
+# Debian's compilers come in two threads models; the posix one has std::thread
+# and std::mutex, which the win32 one of GCC 12 lacks. Linked statically, its
+# threads library needs no DLL beside the programs.
+find_program(MINGW_POSIX_CXX ${MINGW_TRIPLET}-g++-posix)
+if(MINGW_POSIX_CXX)
+  set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-posix)
+  set(CMAKE_CXX_COMPILER ${MINGW_POSIX_CXX})
+else()
+  set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc)
+  set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++)
+endif()
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
 # The libraries that scripts/build-windows-deps.sh builds for the translators'

@@ -17,10 +17,15 @@ const size_t kShortPiece = 8;
 char g_buffer[kBufferSize];
 size_t g_used = 0;
 std::string* g_capture = nullptr;
+void (*g_sink)(const char*, size_t) = nullptr;
 
 void Emit(const char* bytes, size_t length) {
   if (g_capture) {
     g_capture->append(bytes, length);
+    return;
+  }
+  if (g_sink) {
+    g_sink(bytes, length);
     return;
   }
   WriteStandardOutput(bytes, length);
@@ -174,4 +179,9 @@ void ConsoleFlush() {
 void ConsoleCaptureTo(std::string* capture) {
   ConsoleFlush();
   g_capture = capture;
+}
+
+void ConsoleSendTo(void (*sink)(const char* bytes, size_t length)) {
+  ConsoleFlush();
+  g_sink = sink;
 }

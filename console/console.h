@@ -25,3 +25,8 @@ void ConsoleFlush();
 
 // Tests: while `capture` is set, the bytes go to it instead of standard output.
 void ConsoleCaptureTo(std::string* capture);
+
+// While `sink` is set, the bytes go to it instead of standard output, a block
+// at a time as the writer hands them on: for a program that writes standard
+// output on a thread of its own.
+void ConsoleSendTo(void (*sink)(const char* bytes, size_t length));

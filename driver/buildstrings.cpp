@@ -34,9 +34,17 @@ std::string_view TextBytes(const ParsedSource& parsed) {
 
 FileResult ProcessSourceFile(const std::string& name,
                              const std::function<bool()>& unchangedSinceOpen) {
+  TurnHooks hooks;
+  hooks.unchangedSinceOpen = unchangedSinceOpen;
+  return ProcessSourceFile(name, hooks);
+}
+
+FileResult ProcessSourceFile(const std::string& name, const TurnHooks& hooks) {
   PrintWithName("Processing '", name, "'...\r\n");
   FileResult result;
   TextBlock text;
+  if (hooks.textMemory)
+    text.swap(*hooks.textMemory);
   std::string head;
   FileStatus opened;
   FILE* stream = OpenRegularFile(name, opened);
@@ -45,7 +53,7 @@ FileResult ProcessSourceFile(const std::string& name,
     result.reason = stream ? "its text could not be read whole" : opened.reason;
     return result;
   }
-  if (unchangedSinceOpen && !unchangedSinceOpen()) {
+  if (hooks.unchangedSinceOpen && !hooks.unchangedSinceOpen()) {
     result.outcome = FileOutcome::kChangedWhileRead;
     return result;
   }
@@ -65,11 +73,17 @@ FileResult ProcessSourceFile(const std::string& name,
     result.outcome = FileOutcome::kWrongEncoding;
     return result;
   }
+  result.entries = parsed.entries.size();
+  if (hooks.accept && !hooks.accept(parsed)) {
+    result.outcome = FileOutcome::kHeldBack;
+    return result;
+  }
   PrintFindings(parsed.findings);
   SortEntries(parsed.entries);
-  result.entries = parsed.entries.size();
   if (EchoAndWriteStringTable(name, parsed.entries, result.reason)) {
     result.outcome = FileOutcome::kConverted;
+    if (hooks.written)
+      hooks.written(parsed.entries);
   } else {
     result.outcome = FileOutcome::kNotWritten;
     PrintWithName("Could not write file 'b", name, "'\r\n");

@@ -3,8 +3,12 @@
 // replacement that follows links and keeps the old file's mode and owner.
 #include "base/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "test_util.h"
@@ -233,6 +237,115 @@ TEST_F(AtomicFileTest, AnOwnerThatMayNotBeGivenStaysTheWriters) {
            std::to_string(info.st_mode & 07777) + " " + ReadFileBytes(name);
   });
   EXPECT_EQ(result, "11 " + std::to_string(0664) + " new");
+}
+
+// A process number that no process has: beyond the largest the system gives.
+const char kEndedProcess[] = "99999999";
+
+// A child that runs until it is killed, for a process number in use.
+struct RunningChild {
+  RunningChild() {
+    pid = fork();
+    if (pid == 0) {
+      pause();
+      _exit(0);
+    }
+  }
+  ~RunningChild() {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  pid_t pid;
+};
+
+// A temporary file that a run killed during its write leaves is removed by
+// the next write into that folder, but a file of a process that still runs,
+// one that a process holds, and every other name stay.
+TEST_F(AtomicFileTest, TemporaryFilesOfEndedRunsAreRemovedAndOthersKept) {
+  RunningChild child;
+  ASSERT_GT(child.pid, 0);
+  const std::string running = std::to_string(child.pid);
+  ASSERT_EQ(mkdir("tables", 0755), 0);
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {std::string("~bs") + kEndedProcess + "-0.tmp", true},
+      {std::string("~bs") + kEndedProcess + "-17.tmp", true},
+      {"~bs" + running + "-0.tmp", false},           // its process still runs
+      {"~bs" + std::to_string(getpid()) + "-5.tmp", false},  // this process's own
+      {std::string("~bs") + kEndedProcess + "-1.tmp.bak", false},
+      {std::string("~bs") + kEndedProcess + ".tmp", false},
+      {std::string("~bs") + kEndedProcess + "-x.tmp", false},
+      {"~bs-1.tmp", false},
+      {"~bs1234567890-0.tmp", false},
+      {"tables", false},
+  };
+  for (const Case& c : cases) {
+    if (c.name != "tables")
+      WriteFileBytes(c.name, "left by " + c.name);
+  }
+  // Held by a process (here this one, through a lock as an owner takes it),
+  // whatever the number in its name.
+  const std::string held = std::string("~bs") + kEndedProcess + "-3.tmp";
+  WriteFileBytes(held, "held");
+  const int heldFd = open(held.c_str(), O_RDONLY);
+  ASSERT_GE(heldFd, 0);
+  ASSERT_EQ(flock(heldFd, LOCK_EX), 0);
+  // A folder named like a temporary file.
+  const std::string folderLike = std::string("~bs") + kEndedProcess + "-4.tmp";
+  ASSERT_EQ(mkdir(folderLike.c_str(), 0755), 0);
+  // Only the target's folder is looked at.
+  const std::string elsewhere = std::string("tables/~bs") + kEndedProcess + "-0.tmp";
+  WriteFileBytes(elsewhere, "in another folder");
+
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically("bstrings.eng", "table", error)) << error;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PathExists(c.name), !c.removed);
+  }
+  EXPECT_EQ(ReadFileBytes(held), "held");
+  EXPECT_TRUE(PathExists(folderLike));
+  EXPECT_EQ(ReadFileBytes(elsewhere), "in another folder");
+  close(heldFd);
+
+  ASSERT_TRUE(WriteFileAtomically("tables/bstrings.eng", "table", error)) << error;
+  EXPECT_EQ(ListDir("tables"), std::vector<std::string>{"bstrings.eng"});
+  // Once nobody holds it, the file of the ended process goes too.
+  ASSERT_TRUE(WriteFileAtomically("bstrings.eng", "table", error)) << error;
+  EXPECT_FALSE(PathExists(held));
+}
+
+// A temporary file in use is held while it is written: another process's
+// clean-up leaves it, and the commit puts it in place.
+TEST_F(AtomicFileTest, AFileInUseIsNotTakenForAnAbandonedOne) {
+  AtomicFile file;
+  std::string error;
+  ASSERT_TRUE(CreateAtomicFile(file, "bstrings.eng", error)) << error;
+  std::fputs("the new table", file.stream);
+  // Another process that finds it (the name's process number is taken for
+  // one that has ended, as a process of another system's numbers would be).
+  const std::string foreign = std::string("~bs") + kEndedProcess + "-0.tmp";
+  ASSERT_EQ(link(file.tempName.c_str(), foreign.c_str()), 0);
+  const pid_t cleaner = fork();
+  if (cleaner == 0) {
+    bool created;
+    {
+      AtomicFile other;
+      std::string otherError;
+      created = CreateAtomicFile(other, "bstrings.fre", otherError);
+    }
+    _exit(created ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(cleaner, &status, 0), cleaner);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(PathExists(foreign));
+  ASSERT_EQ(unlink(foreign.c_str()), 0);
+  ASSERT_TRUE(CommitAtomicFile(file, "bstrings.eng", error)) << error;
+  EXPECT_EQ(ReadFileBytes("bstrings.eng"), "the new table");
 }
 
 }  // namespace

@@ -122,6 +122,22 @@ TEST(WineBuildStringsTest, ATableThatCannotBeReplacedIsReported) {
   ExpectATableThatCannotBeReplacedIsReported(RunTool);
 }
 
+// A temporary file that a killed run left is removed by the next run, with
+// the console bytes as ever; a file of another name is left alone.
+TEST(WineBuildStringsTest, ATemporaryFileOfAKilledRunIsRemoved) {
+  ScratchDir folder;
+  ScratchDir twin;
+  for (const ScratchDir* dir : {&folder, &twin})
+    WriteFileBytes(dir->File("strings.eng"), SourceFileBytes(kMenuSource));
+  WriteFileBytes(folder.File("~bs99999999-0.tmp"), "half a table");
+  WriteFileBytes(folder.File("~bs99999999-0.tmp.keep"), "not one");
+  const RunResult run = RunWine(WindowsTool(), {}, folder.path, kRunSeconds);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, RunWine(WindowsTool(), {}, twin.path, kRunSeconds).out);
+  EXPECT_EQ(ListDir(folder.path),
+            (std::vector<std::string>{"bstrings.eng", "strings.eng", "~bs99999999-0.tmp.keep"}));
+}
+
 // File names are one in any letter case: an older table in other letters is
 // replaced, not doubled.
 TEST(WineBuildStringsTest, AnOlderTableInOtherLettersIsReplaced) {
@@ -427,6 +443,161 @@ TEST(WineWatchStringsTest, TheFolderRemovedEndsTheWatch) {
     EXPECT_EQ(watch.err, "watchstrings: error: the watched folder has been removed\r\n");
     EXPECT_EQ(watch.out.substr(watch.out.size() - kWatchingLine.size()), kWatchingLine);
   }
+}
+
+// watchstrings.exe's console, its times normalized, holding `text`.
+bool WaitForWatchConsole(BackgroundProgram& watch, const std::string& text, int seconds) {
+  for (int waited = 0; waited < seconds * 20; ++waited) {
+    if (Normalized(watch.out).find(text) != std::string::npos)
+      return true;
+    CollectOutput(watch, 50);
+  }
+  return false;
+}
+
+// buildstrings.exe's console and table for `source` as the only strings.fre.
+RunResult ConvertedByTheTool(const std::string& source, std::string& table) {
+  ScratchDir twin;
+  WriteFileBytes(twin.File("strings.fre"), source);
+  RunResult run = RunWine(WindowsTool(), {}, twin.path, kRunSeconds);
+  table = ReadFileBytes(twin.File("bstrings.fre"));
+  return run;
+}
+
+// watchstrings.exe and gamewindow.exe on strings.fre, through their first lines.
+struct WineWatch {
+  ScratchDir folder;
+  BackgroundProgram game;
+  BackgroundProgram watch;
+  std::string expected;
+  std::string gameExpected;
+
+  void Start(const std::string& source, const std::vector<std::string>& gameArgs,
+             const std::string& told) {
+    WriteFileBytes(folder.File("strings.fre"), source);
+    ASSERT_TRUE(StartGame(game, folder.path, gameArgs)) << game.out << game.err;
+    StartWine(watch, WindowsWatch(), {"--debounce", "300", "fre"}, folder.path);
+    std::string table;
+    expected = ConvertedByTheTool(source, table).out + told + kWatchingLine;
+    ASSERT_TRUE(WaitForOutput(watch, expected, 30)) << watch.out << watch.err;
+  }
+};
+
+// Under Windows too, a half-saved source is held back and the game sees only
+// the whole: a truncate followed by a pause, and a file cut before its end line.
+TEST(WineWatchStringsTest, AHalfWrittenSourceIsHeldBack) {
+  struct Case {
+    const char* what;
+    std::string first;
+    std::string held;
+  };
+  const std::string whole = FrenchSource(u"Oui 2");
+  const Case cases[] = {
+      {"truncated", "", "strings.fre: held back 2 s: it is empty (still being saved?)\r\n"},
+      {"cut before its end line", whole.substr(0, whole.find(Utf16Bytes(u"$"))),
+       "strings.fre: held back 2 s: it has no end line (still being saved?)\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WineWatch run;
+    run.Start(FrenchSource(u"Oui"), {"--show", "YES"}, kToldLine);
+    if (HasFatalFailure())
+      return;
+    run.gameExpected = kGameReadyLine +
+                       "Switched to fre: 2 strings (0 changed, 2 added, 0 removed)\r\nYES = Oui\r\n";
+    ASSERT_TRUE(WaitForOutput(run.game, run.gameExpected, 10)) << run.game.out;
+    WriteFileBytes(run.folder.File("strings.fre"), c.first);
+    EXPECT_TRUE(WaitForOutput(run.watch, c.held, 10)) << run.watch.out;
+    WriteFileBytes(run.folder.File("strings.fre"), whole);
+    std::string table;
+    run.expected += c.held + ConvertedByTheTool(whole, table).out + kChangedOneLine + kToldLine;
+    run.gameExpected += kGameChangedOne + "\r\nYES = Oui 2\r\n";
+    EXPECT_TRUE(WaitForOutput(run.game, run.gameExpected, 20)) << run.game.out;
+    EXPECT_TRUE(WaitForWatchConsole(run.watch, run.expected, 10)) << run.watch.out;
+    CollectOutput(run.watch, 1000);
+    EXPECT_EQ(Normalized(run.watch.out), run.expected);
+    EXPECT_EQ(ReadFileBytes(run.folder.File("bstrings.fre")), table);
+    ASSERT_EQ(kill(run.watch.pid, SIGINT), 0);
+    EXPECT_EQ(WaitForEnd(run.watch, kRunSeconds), 0);
+    EXPECT_EQ(CloseGame(run.game, run.folder.path), 0);
+    EXPECT_EQ(run.game.out, run.gameExpected + kGameClosedLine);
+  }
+}
+
+// An editor's temporary file named as mkstemp names them is no source, also
+// when it stays a while before it is renamed: the save through it gives one
+// rebuild of strings.fre and no other table.
+TEST(WineWatchStringsTest, AnEditorsTemporaryFileIsNoSource) {
+  WineWatch run;
+  run.Start(FrenchSource(u"Oui"), {}, kToldLine);
+  if (HasFatalFailure())
+    return;
+  WriteFileBytes(run.folder.File("strings.fre.Xq3T9a"), FrenchSource(u"Oui 2"));
+  usleep(1500 * 1000);
+  ASSERT_EQ(rename(run.folder.File("strings.fre.Xq3T9a").c_str(),
+                   run.folder.File("strings.fre").c_str()),
+            0);
+  std::string table;
+  run.expected += ConvertedByTheTool(FrenchSource(u"Oui 2"), table).out + kChangedOneLine + kToldLine;
+  EXPECT_TRUE(WaitForWatchConsole(run.watch, run.expected, 20)) << run.watch.out;
+  CollectOutput(run.watch, 1500);
+  EXPECT_EQ(Normalized(run.watch.out), run.expected);
+  EXPECT_EQ(ListDir(run.folder.path), (std::vector<std::string>{"bstrings.fre", "strings.fre"}));
+  ASSERT_EQ(kill(run.watch.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(run.watch, kRunSeconds), 0);
+  EXPECT_EQ(CloseGame(run.game, run.folder.path), 0);
+}
+
+// A game whose window takes no message: the watch says so after 2 s, goes on
+// with the next save at once, and Ctrl-C ends it at once.
+TEST(WineWatchStringsTest, AGameThatDoesNotAnswerHoldsNothingUp) {
+  const std::string noAnswer =
+      "Switch to fre sent, but the game did not answer within 2 s; tables are up to date\r\n";
+  WineWatch run;
+  run.Start(FrenchSource(u"Oui"), {"--hung"}, noAnswer);
+  if (HasFatalFailure())
+    return;
+  std::string second;
+  std::string third;
+  const RunResult secondRun = ConvertedByTheTool(FrenchSource(u"Oui 2"), second);
+  const RunResult thirdRun = ConvertedByTheTool(FrenchSource(u"Oui 3"), third);
+  WriteFileBytes(run.folder.File("strings.fre"), FrenchSource(u"Oui 2"));
+  run.expected += secondRun.out + kChangedOneLine;
+  EXPECT_TRUE(WaitForWatchConsole(run.watch, run.expected, 20)) << run.watch.out;
+  // Saved again while the game is given its time: converted at once.
+  WriteFileBytes(run.folder.File("strings.fre"), FrenchSource(u"Oui 3"));
+  run.expected += thirdRun.out + kChangedOneLine + noAnswer;
+  EXPECT_TRUE(WaitForWatchConsole(run.watch, run.expected, 20)) << run.watch.out;
+  EXPECT_EQ(ReadFileBytes(run.folder.File("bstrings.fre")), third);
+  ASSERT_EQ(kill(run.watch.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(run.watch, kRunSeconds), 0);
+  // The message for the second save may have been given up already: a window
+  // that Windows takes for hung is not waited for at all.
+  const std::string out = Normalized(run.watch.out);
+  EXPECT_TRUE(out == run.expected || out == run.expected + noAnswer) << out;
+  EXPECT_EQ(run.watch.err, "");
+  // Ctrl+C ends even a window that takes no messages.
+  ASSERT_EQ(kill(run.game.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(run.game, kRunSeconds), 0);
+}
+
+// A table that cannot be written says why, as Windows gives the reason.
+TEST(WineWatchStringsTest, ATableThatCannotBeWrittenSaysWhy) {
+  WineWatch run;
+  run.Start(FrenchSource(u"Oui"), {}, kToldLine);
+  if (HasFatalFailure())
+    return;
+  ASSERT_EQ(unlink(run.folder.File("bstrings.fre").c_str()), 0);
+  ASSERT_EQ(mkdir(run.folder.File("bstrings.fre").c_str(), 0755), 0);
+  WriteFileBytes(run.folder.File("strings.fre"), FrenchSource(u"Oui 3"));
+  const std::string kept =
+      "strings.fre: bstrings.fre kept as it was (the table could not be written: Is a "
+      "directory)\r\n";
+  EXPECT_TRUE(WaitForOutput(run.watch, kept, 20)) << run.watch.out;
+  ASSERT_EQ(kill(run.watch.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(run.watch, kRunSeconds), 0);
+  EXPECT_TRUE(ListDir(run.folder.File("bstrings.fre")).empty());
+  EXPECT_EQ(CloseGame(run.game, run.folder.path), 0);
 }
 
 }  // namespace
