@@ -131,13 +131,35 @@ bool CommitAtomicFile(AtomicFile& file, const std::string& target, std::string& 
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+namespace {
+
+// The whole write through an atomic file; with `replaced`, the new file takes
+// over its attributes before a byte is written into it.
+bool WriteThrough(const std::string& path, const std::string& bytes,
+                  const ReplacedFile* replaced, std::string& error) {
   AtomicFile file;
   if (!CreateAtomicFile(file, path, error))
     return false;
+  if (replaced && replaced->exists)
+    TakeOverAttributes(file.stream, *replaced);
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream) != bytes.size()) {
     error = std::strerror(errno);
     return false;
   }
   return CommitAtomicFile(file, path, error);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+  return WriteThrough(path, bytes, nullptr, error);
+}
+
+bool FindReplacedFile(const std::string& path, ReplacedFile& file, std::string& error) {
+  file = ReplacedFile();
+  return FollowLinks(path, file.path, error) && LookAtFile(file, error);
+}
+
+bool ReplaceFileAtomically(const ReplacedFile& file, const std::string& bytes, std::string& error) {
+  return WriteThrough(file.path, bytes, &file, error);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.h"
+
 // The characters that end a path's folder part.
 extern const char kPathSeparators[];
 
@@ -49,3 +51,18 @@ bool RenameOver(const std::string& from, const std::string& target, std::string&
 // Puts the names in `folder` ("" for the current one) on disk, as far as the
 // platform needs it after a rename; a failure changes nothing that was done.
 void SyncFolder(const std::string& folder);
+
+// The name that `path` stands for once every symbolic link in its last part
+// is followed (`path` itself when it is no link). False with the reason for a
+// loop of links.
+bool FollowLinks(const std::string& path, std::string& target, std::string& error);
+
+// Fills `file.exists`, `links`, `mode`, `owner` and `group` from the file
+// `file.path`. A missing file is no failure; any other reason it cannot be
+// looked at is, with the reason in `error`.
+bool LookAtFile(ReplacedFile& file, std::string& error);
+
+// Gives the new file open on `stream` the owner, group and permission bits
+// of `file`, as far as this user may; the file's own owner can always give it
+// the old permission bits.
+void TakeOverAttributes(FILE* stream, const ReplacedFile& file);

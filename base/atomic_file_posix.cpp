@@ -133,3 +133,59 @@ void SyncFolder(const std::string& folder) {
   fsync(fd);
   close(fd);
 }
+
+bool FollowLinks(const std::string& path, std::string& target, std::string& error) {
+  // As many links as the system itself follows in one path.
+  const int kMostLinks = 40;
+  target = path;
+  for (int followed = 0; followed <= kMostLinks; ++followed) {
+    struct stat info;
+    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+      return true;  // the end of the chain; a missing file is made here
+    std::string link(4096, '\0');
+    const ssize_t length = readlink(target.c_str(), &link[0], link.size());
+    if (length < 0 || static_cast<size_t>(length) == link.size()) {
+      error = std::strerror(length < 0 ? errno : ENAMETOOLONG);
+      return false;
+    }
+    link.resize(static_cast<size_t>(length));
+    // A relative link counts from the folder of the link itself.
+    if (link.empty() || link[0] != '/')
+      link = target.substr(0, target.rfind('/') + 1) + link;
+    target = link;
+  }
+  error = std::strerror(ELOOP);
+  return false;
+}
+
+bool LookAtFile(ReplacedFile& file, std::string& error) {
+  struct stat info;
+  if (stat(file.path.c_str(), &info) != 0) {
+    if (errno == ENOENT)
+      return true;
+    error = std::strerror(errno);
+    return false;
+  }
+  file.exists = true;
+  // A folder's count says nothing of hard links; the move refuses it anyway.
+  file.links = S_ISREG(info.st_mode) ? static_cast<unsigned long>(info.st_nlink) : 1;
+  file.mode = static_cast<unsigned>(info.st_mode & 07777);
+  file.owner = static_cast<long long>(info.st_uid);
+  file.group = static_cast<long long>(info.st_gid);
+  return true;
+}
+
+void TakeOverAttributes(FILE* stream, const ReplacedFile& file) {
+  const int fd = fileno(stream);
+  // The owner first: a change of owner may clear the set-user-ID bits that
+  // the mode then puts back. Who may not give the file away may still give
+  // it a group of their own; who may not do that keeps theirs.
+  const uid_t owner = static_cast<uid_t>(file.owner);
+  const gid_t group = static_cast<gid_t>(file.group);
+  if (fchown(fd, owner, group) != 0 && fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+    // The new file stays this user's, as any file they write is.
+  }
+  if (fchmod(fd, static_cast<mode_t>(file.mode)) != 0) {
+    // Only the file's owner can change its mode, and this process owns it.
+  }
+}

@@ -96,3 +96,58 @@ bool RenameOver(const std::string& from, const std::string& target, std::string&
 void SyncFolder(const std::string&) {
   // MOVEFILE_WRITE_THROUGH returns only once the move is on disk.
 }
+
+bool FollowLinks(const std::string& path, std::string& target, std::string& error) {
+  target = path;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return true;
+  // A symbolic link: the system names the file it ends at.
+  HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // A link to a file not made yet: MoveFileEx then replaces the link itself.
+    return true;
+  }
+  char final[MAX_PATH + 8];
+  const DWORD length = GetFinalPathNameByHandleA(handle, final, sizeof final, FILE_NAME_NORMALIZED);
+  const DWORD code = GetLastError();
+  CloseHandle(handle);
+  if (length == 0 || length >= sizeof final) {
+    error = SystemErrorText(length == 0 ? code : ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  target.assign(final, length);
+  // "\\?\C:\..." is the long form of "C:\...".
+  if (target.compare(0, 4, "\\\\?\\") == 0 && target.compare(4, 4, "UNC\\") != 0)
+    target.erase(0, 4);
+  return true;
+}
+
+bool LookAtFile(ReplacedFile& file, std::string& error) {
+  HANDLE handle = CreateFileA(file.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+      return true;
+    error = SystemErrorText(code);
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  const DWORD code = GetLastError();
+  CloseHandle(handle);
+  if (!known) {
+    error = SystemErrorText(code);
+    return false;
+  }
+  file.exists = true;
+  file.links = information.nNumberOfLinks;
+  return true;
+}
+
+void TakeOverAttributes(FILE*, const ReplacedFile&) {
+  // Access rights on Windows come from the folder, which the new file
+  // inherits as the old one did; a read-only file is refused by the move.
+}

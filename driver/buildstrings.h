@@ -41,7 +41,8 @@ struct TurnHooks {
   TextBlock* textMemory = nullptr;
 };
 
-// One file's turn: load, parse, sort, echo, write, with its console lines.
+// One file's turn: load, parse, sort, echo, write, with its console lines,
+// its stages on every core.
 // With `unchangedSinceOpen`, asked once the text is read and the file closed,
 // a text the file may have changed under ends the turn after the
 // "Processing" line, with no table written.

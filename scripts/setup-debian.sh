@@ -16,7 +16,7 @@ packages="cmake make g++ libgtest-dev clang python3 translate-toolkit"
 packages="$packages libgettextpo-dev libpugixml-dev gettext libxml2-utils"
 if [ "${1:-}" = "--all" ]; then
   packages="$packages g++-mingw-w64-x86-64 wine wine64 fonts-wine"
-  packages="$packages libbenchmark-dev hyperfine time"
+  packages="$packages libbenchmark-dev hyperfine time python3-matplotlib"
 fi
 # The man pages, the Debian package and its proof (scripts/test-packages.sh),
 # git for scripts/release.sh; with --all also the Windows zip's proof.

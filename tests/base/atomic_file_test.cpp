@@ -1,5 +1,6 @@
 // The atomic file's owner: nothing left behind unless committed, taken names
-// passed over, the folder of the target, and the system's reasons.
+// passed over, the folder of the target, and the system's reasons; and the
+// replacement that follows links and keeps the old file's mode and owner.
 #include "base/atomic_file.h"
 
 #include <fcntl.h>
@@ -110,6 +111,132 @@ TEST_F(AtomicFileTest, AFullDiskFailsTheCommitWithItsReason) {
   EXPECT_FALSE(CommitAtomicFile(file, full.disk.path + "/bstrings.eng", error));
   EXPECT_EQ(error, "a write to the temporary file failed");
   EXPECT_EQ(file.stream, nullptr);
+}
+
+// What FindReplacedFile makes of a name, and where ReplaceFileAtomically
+// then puts the bytes.
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // link name, what it holds
+  std::string written;                                     // the name written to
+  std::string found;                                       // where the bytes land
+};
+
+TEST_F(AtomicFileTest, ReplacementWritesThroughSymbolicLinks) {
+  const std::vector<LinkCase> cases = {
+      {"no link", {}, "strings.ger", "strings.ger"},
+      {"a relative link", {{"strings.ger", "real/strings.ger"}}, "strings.ger", "real/strings.ger"},
+      {"relative to the link's own folder", {{"real/alias.ger", "strings.ger"}}, "real/alias.ger",
+       "real/strings.ger"},
+      {"a chain of links",
+       {{"strings.ger", "hop"}, {"hop", "real/strings.ger"}}, "strings.ger", "real/strings.ger"},
+      {"an absolute link", {{"strings.ger", "ABSOLUTE/real/strings.ger"}}, "strings.ger",
+       "ABSOLUTE/real/strings.ger"},
+      {"a link to a file not made yet", {{"strings.ger", "real/new.ger"}}, "strings.ger",
+       "real/new.ger"},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir folder;
+    InDirectory in(folder.path);
+    ASSERT_EQ(mkdir("real", 0755), 0);
+    WriteFileBytes("real/strings.ger", "old");
+    auto resolve = [&](std::string text) {
+      const size_t at = text.find("ABSOLUTE");
+      return at == std::string::npos ? text : text.replace(at, 8, folder.path);
+    };
+    for (const auto& link : c.links)
+      ASSERT_EQ(symlink(resolve(link.second).c_str(), link.first.c_str()), 0);
+    ReplacedFile file;
+    std::string error;
+    ASSERT_TRUE(FindReplacedFile(c.written, file, error)) << error;
+    EXPECT_EQ(file.path, resolve(c.found));
+    ASSERT_TRUE(ReplaceFileAtomically(file, "new", error)) << error;
+    EXPECT_EQ(ReadFileBytes(resolve(c.found)), "new");
+    EXPECT_EQ(ReadFileBytes(c.written), "new");  // read through the links, which stay links
+    for (const auto& link : c.links) {
+      struct stat info;
+      ASSERT_EQ(lstat(link.first.c_str(), &info), 0);
+      EXPECT_TRUE(S_ISLNK(info.st_mode)) << link.first;
+    }
+  }
+}
+
+TEST_F(AtomicFileTest, ALoopOfLinksIsRefused) {
+  ASSERT_EQ(symlink("b", "a"), 0);
+  ASSERT_EQ(symlink("a", "b"), 0);
+  ReplacedFile file;
+  std::string error;
+  EXPECT_FALSE(FindReplacedFile("a", file, error));
+  EXPECT_EQ(error, "Too many levels of symbolic links");
+}
+
+TEST_F(AtomicFileTest, ReplacementKeepsTheModeAndTheOwner) {
+  WriteFileBytes("strings.fre", "old");
+  ASSERT_EQ(chmod("strings.fre", 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown("strings.fre", kUnprivilegedUser, kUnprivilegedUser), 0);
+  }
+  ReplacedFile file;
+  std::string error;
+  ASSERT_TRUE(FindReplacedFile("strings.fre", file, error)) << error;
+  EXPECT_TRUE(file.exists);
+  EXPECT_EQ(file.links, 1u);
+  ASSERT_TRUE(ReplaceFileAtomically(file, "new", error)) << error;
+  struct stat info;
+  ASSERT_EQ(stat("strings.fre", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, kUnprivilegedUser);
+    EXPECT_EQ(info.st_gid, kUnprivilegedUser);
+  }
+  EXPECT_EQ(ReadFileBytes("strings.fre"), "new");
+  EXPECT_EQ(ListDir("."), std::vector<std::string>{"strings.fre"});
+
+  // A new file gets the mode that new files get.
+  ASSERT_TRUE(FindReplacedFile("new.po", file, error)) << error;
+  EXPECT_FALSE(file.exists);
+  EXPECT_EQ(file.links, 0u);
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(ReplaceFileAtomically(file, "x", error)) << error;
+  umask(mask);
+  ASSERT_EQ(stat("new.po", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST_F(AtomicFileTest, HardLinksAreCountedForTheCallerToDecide) {
+  WriteFileBytes("strings.fre", "old");
+  ASSERT_EQ(link("strings.fre", "copy.fre"), 0);
+  ReplacedFile file;
+  std::string error;
+  ASSERT_TRUE(FindReplacedFile("strings.fre", file, error)) << error;
+  EXPECT_EQ(file.links, 2u);
+}
+
+TEST_F(AtomicFileTest, AnOwnerThatMayNotBeGivenStaysTheWriters) {
+  // An unprivileged user replacing a file of another user's group that it
+  // is no member of: its own file, with the old mode.
+  ScratchDir shared;
+  const std::string result = RunUnprivileged(shared.path, [&] {
+    const std::string name = shared.File("strings.fre");
+    WriteFileBytes(name, "old");
+    if (chmod(name.c_str(), 0664) != 0)
+      return std::string("chmod failed");
+    ReplacedFile file;
+    std::string error;
+    if (!FindReplacedFile(name, file, error))
+      return error;
+    file.owner = 0;  // as if root owned it
+    file.group = 0;
+    if (!ReplaceFileAtomically(file, "new", error))
+      return error;
+    struct stat info;
+    stat(name.c_str(), &info);
+    return std::to_string(info.st_uid == getuid()) + std::to_string(info.st_gid == getgid()) + " " +
+           std::to_string(info.st_mode & 07777) + " " + ReadFileBytes(name);
+  });
+  EXPECT_EQ(result, "11 " + std::to_string(0664) + " new");
 }
 
 // A process number that no process has: beyond the largest the system gives.

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "e2e_fixtures.h"
 #include "test_util.h"
 #include "tools/game_process.h"
@@ -273,7 +275,10 @@ TEST(WatchStringsTest, AStopDuringALongConversionLeavesAWholeTable) {
     std::string converting = ProcessingLine("strings.fre");
     if (!c.duringStart) {
       ASSERT_TRUE(WaitForOutput(watch, kWatchingLine, kRebuildSeconds)) << watch.out;
-      WriteFileBytes(folder.File("strings.fre"), big);
+      // Put in place whole, so that no writer holds it open and the watch
+      // converts it at once, with no held-back line before it.
+      WriteFileBytes(folder.File("big.new"), big);
+      ASSERT_EQ(std::rename(folder.File("big.new").c_str(), folder.File("strings.fre").c_str()), 0);
       converting = kWatchingLine + converting;
     }
     const std::string before = ReadFileBytes(folder.File("bstrings.fre"));

@@ -1,9 +1,11 @@
 // The Windows programs end to end under Wine: the real directory search, file
 // calls, console, window manager and message box; bytes compared exactly.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include "batch_fixture.h"
 #include "e2e_checks.h"
 #include "e2e_fixtures.h"
 #include "test_util.h"
@@ -222,6 +224,45 @@ TEST(WineBuildStringsTest, AReaderThatGoesAwayDoesNotStopTheRun) {
 
 // The tool's message reaches the game's window procedure once every table is
 // written; only the first argument counts, and only a language code.
+// The batch on every core, with its parse, sort and write shared out over
+// them: a folder of large and small files with failures among them gives
+// the bytes of a run on one core, where the files go one after another.
+TEST(WineBuildStringsTest, ABatchOnEveryCoreGivesTheBytesOfOneCore) {
+  const std::vector<FolderEntry> entries = BatchEntries(false);
+  RunResult runs[2];
+  std::vector<std::string> tables[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    ScratchDir dir;
+    for (const FolderEntry& entry : entries)
+      entry.make(dir.path);
+    // The first run on one processor: Wine hands the program this process's set.
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (pass == 0) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+          CPU_SET(cpu, &one);
+          break;
+        }
+      }
+      ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    }
+    runs[pass] = RunWine(WindowsTool(), {}, dir.path, kRunSeconds);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(runs[pass].status, 0);
+    EXPECT_EQ(runs[pass].err, "");
+    for (const FolderEntry& entry : entries)
+      tables[pass].push_back(TableState(dir.File("b" + entry.name)));
+  }
+  EXPECT_NE(runs[0].out.find("Could not write file 'bstrings.a05'"), std::string::npos);
+  EXPECT_TRUE(runs[1].out == runs[0].out) << "the console bytes differ";
+  EXPECT_EQ(tables[1].size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    EXPECT_TRUE(tables[1][i] == tables[0][i]) << entries[i].name;
+}
+
 TEST(WineLanguageSwitchTest, TheRunningGameLoadsTheNewTable) {
   ScratchDir folder;
   WriteSwitchSources(folder);
