@@ -4,8 +4,18 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(MINGW_TRIPLET x86_64-w64-mingw32 CACHE STRING "Target triplet of the MinGW-w64 tools")
-set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++)
+# Debian's compilers come in two threads models; the posix one has std::thread
+# and std::mutex, which the win32 one of GCC 12 lacks, so only it can build the
+# programs. Linked statically, its threads library needs no DLL beside them.
+find_program(MINGW_POSIX_CXX ${MINGW_TRIPLET}-g++-posix)
+find_program(MINGW_POSIX_CC ${MINGW_TRIPLET}-gcc-posix)
+if(NOT MINGW_POSIX_CXX OR NOT MINGW_POSIX_CC)
+  message(FATAL_ERROR "${MINGW_TRIPLET}-g++-posix not found: the Windows build needs the posix "
+                      "threads model of MinGW-w64 (Debian: g++-mingw-w64-x86-64-posix, which "
+                      "scripts/setup-debian.sh --all installs)")
+endif()
+set(CMAKE_C_COMPILER ${MINGW_POSIX_CC})
+set(CMAKE_CXX_COMPILER ${MINGW_POSIX_CXX})
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
 # The libraries that scripts/build-windows-deps.sh builds for the translators'

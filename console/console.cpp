@@ -1,5 +1,7 @@
 // The one console writer: applies the text-stream rule and buffers the bytes
-// for standard output in a large block, a whole piece of text at a time.
+// for standard output in a large block, a whole piece of text at a time. A
+// thread that holds its text back writes the same bytes into a buffer of its
+// own, which goes to the hold's text instead of standard output.
 #include "console/console.h"
 
 #include <algorithm>
@@ -10,28 +12,64 @@
 
 #include "console/console_platform.h"
 
+// Where console bytes gather before they go on: standard output's buffer, or
+// a hold's, whose bytes go to its text.
+struct ConsoleSink {
+  char* buffer;
+  size_t used;
+  std::string* held;  // nullptr for standard output
+};
+
 namespace {
+
+using Sink = ConsoleSink;
 
 const size_t kBufferSize = 1 << 16;
 const size_t kShortPiece = 8;
-char g_buffer[kBufferSize];
-size_t g_used = 0;
+
+char g_outputBuffer[kBufferSize];
+Sink g_output{g_outputBuffer, 0, nullptr};
 std::string* g_capture = nullptr;
+void (*g_sink)(const char*, size_t) = nullptr;
+
+// This thread's innermost hold, or nullptr when its text goes to standard
+// output. Only a plain pointer is thread-local: an object with a destructor
+// there is destroyed when its thread ends, which the MinGW-w64 runtime does
+// after it has freed the thread's storage.
+thread_local Sink* t_hold = nullptr;
+
+Sink& Current() {
+  return t_hold ? *t_hold : g_output;
+}
 
 void Emit(const char* bytes, size_t length) {
   if (g_capture) {
     g_capture->append(bytes, length);
     return;
   }
+  if (g_sink) {
+    g_sink(bytes, length);
+    return;
+  }
   WriteStandardOutput(bytes, length);
+}
+
+void Flush(Sink& sink) {
+  if (sink.used == 0)
+    return;
+  if (sink.held)
+    sink.held->append(sink.buffer, sink.used);
+  else
+    Emit(sink.buffer, sink.used);
+  sink.used = 0;
 }
 
 // Makes room in the buffer and returns how many more bytes of text it takes
 // with their added carriage returns, were every one a line feed.
-size_t Room() {
-  if (kBufferSize - g_used < 2)
-    ConsoleFlush();
-  return (kBufferSize - g_used) / 2;
+size_t Room(Sink& sink) {
+  if (kBufferSize - sink.used < 2)
+    Flush(sink);
+  return (kBufferSize - sink.used) / 2;
 }
 
 // Copies the `count` bytes at `from` to `to` with a carriage return before
@@ -56,23 +94,23 @@ size_t ExpandLineFeeds(char* to, const char* from, size_t count) {
 
 // Appends `count` bytes, with the carriage return that a text stream puts
 // before a line feed; the room for them has been made.
-void PutBytes(const char* bytes, size_t count) {
+void PutBytes(Sink& sink, const char* bytes, size_t count) {
   if (count <= kShortPiece) {  // a few bytes go faster one by one than through calls
-    char* out = g_buffer + g_used;
+    char* out = sink.buffer + sink.used;
     for (size_t i = 0; i < count; ++i) {
       if (bytes[i] == '\n')
         *out++ = '\r';
       *out++ = bytes[i];
     }
-    g_used = static_cast<size_t>(out - g_buffer);
+    sink.used = static_cast<size_t>(out - sink.buffer);
     return;
   }
   if (std::memchr(bytes, '\n', count) == nullptr) {
-    std::memcpy(g_buffer + g_used, bytes, count);
-    g_used += count;
+    std::memcpy(sink.buffer + sink.used, bytes, count);
+    sink.used += count;
     return;
   }
-  g_used += ExpandLineFeeds(g_buffer + g_used, bytes, count);
+  sink.used += ExpandLineFeeds(sink.buffer + sink.used, bytes, count);
 }
 
 inline char UnitByte(char16_t unit) {
@@ -110,14 +148,14 @@ bool NarrowUnits(const char16_t* units, size_t count, char* out) {
 // line feed, and only it becomes the byte 0A. The piece is converted as if
 // it held none; a piece that holds one is moved to the upper half of its
 // room and expanded from there, which never overtakes it.
-void PutUnits(const char16_t* units, size_t count) {
-  char* out = g_buffer + g_used;
+void PutUnits(Sink& sink, const char16_t* units, size_t count) {
+  char* out = sink.buffer + sink.used;
   if (!NarrowUnits(units, count, out)) {
-    g_used += count;
+    sink.used += count;
     return;
   }
   std::memcpy(out + count, out, count);
-  g_used += ExpandLineFeeds(out, out + count, count);
+  sink.used += ExpandLineFeeds(out, out + count, count);
 }
 
 }  // namespace
@@ -129,11 +167,12 @@ void ConsoleInit() {
 namespace {
 
 // Puts the text in pieces that fit into the buffer, flushing between them.
-template <class Unit, void (*Put)(const Unit*, size_t)>
+template <class Unit, void (*Put)(Sink&, const Unit*, size_t)>
 void WriteInPieces(const Unit* text, size_t length) {
+  Sink& sink = Current();
   while (length > 0) {
-    size_t count = std::min(length, Room());
-    Put(text, count);
+    size_t count = std::min(length, Room(sink));
+    Put(sink, text, count);
     text += count;
     length -= count;
   }
@@ -165,13 +204,43 @@ void ConsoleWriteWide(const char16_t* units) {
   ConsoleWriteWide(units, std::char_traits<char16_t>::length(units));
 }
 
+void ConsoleWriteHeld(const std::string& bytes) {
+  Sink& sink = Current();
+  if (bytes.size() <= kBufferSize - sink.used) {
+    std::memcpy(sink.buffer + sink.used, bytes.data(), bytes.size());
+    sink.used += bytes.size();
+    return;
+  }
+  // Too large for the buffer: it goes on whole, after what is in the buffer.
+  Flush(sink);
+  if (sink.held)
+    sink.held->append(bytes);
+  else
+    Emit(bytes.data(), bytes.size());
+}
+
 void ConsoleFlush() {
-  if (g_used > 0)
-    Emit(g_buffer, g_used);
-  g_used = 0;
+  Flush(Current());
 }
 
 void ConsoleCaptureTo(std::string* capture) {
-  ConsoleFlush();
+  Flush(g_output);
   g_capture = capture;
+}
+
+void ConsoleSendTo(void (*sink)(const char* bytes, size_t length)) {
+  Flush(g_output);
+  g_sink = sink;
+}
+
+ConsoleHold::ConsoleHold(std::string& held) : outer_(t_hold) {
+  sink_ = new Sink{new char[kBufferSize], 0, &held};
+  t_hold = sink_;
+}
+
+ConsoleHold::~ConsoleHold() {
+  Flush(*sink_);
+  t_hold = outer_;
+  delete[] sink_->buffer;
+  delete sink_;
 }

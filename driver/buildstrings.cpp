@@ -3,6 +3,8 @@
 // language switch.
 #include "driver/buildstrings.h"
 
+#include "driver/batch.h"
+
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,11 +34,13 @@ std::string_view TextBytes(const ParsedSource& parsed) {
 
 }  // namespace
 
-FileResult ProcessSourceFile(const std::string& name,
-                             const std::function<bool()>& unchangedSinceOpen) {
+FileResult TakeTurn(const std::string& name, const TurnHooks& hooks, BatchTurn* turn) {
   PrintWithName("Processing '", name, "'...\r\n");
+  PassOn(turn);  // the progress line is printed as soon as its turn comes
   FileResult result;
   TextBlock text;
+  if (hooks.textMemory)
+    text.swap(*hooks.textMemory);
   std::string head;
   FileStatus opened;
   FILE* stream = OpenRegularFile(name, opened);
@@ -45,7 +49,7 @@ FileResult ProcessSourceFile(const std::string& name,
     result.reason = stream ? "its text could not be read whole" : opened.reason;
     return result;
   }
-  if (unchangedSinceOpen && !unchangedSinceOpen()) {
+  if (hooks.unchangedSinceOpen && !hooks.unchangedSinceOpen()) {
     result.outcome = FileOutcome::kChangedWhileRead;
     return result;
   }
@@ -65,11 +69,43 @@ FileResult ProcessSourceFile(const std::string& name,
     result.outcome = FileOutcome::kWrongEncoding;
     return result;
   }
+  result.entries = parsed.entries.size();
+  if (hooks.accept && !hooks.accept(parsed)) {
+    result.outcome = FileOutcome::kHeldBack;
+    return result;
+  }
   PrintFindings(parsed.findings);
   SortEntries(parsed.entries);
-  result.entries = parsed.entries.size();
-  if (EchoAndWriteStringTable(name, parsed.entries, result.reason)) {
+  // The turn that is being printed echoes its entries as it writes the
+  // table, and lets the text go once the table's bytes are written (unless
+  // the caller takes the entries). A later one holds its echo back, made in
+  // the same pass where the memory allows, or else keeps the entries for it.
+  // A table that finds the disk too full waits until the tables of the files
+  // before it are written and asks again, as it would have found the disk one
+  // file after another.
+  const std::function<bool()> roomWait = [turn] { return WaitForRoom(turn); };
+  bool written;
+  BeginTableWrite(turn);
+  if (hooks.written) {
+    written = EchoAndWriteStringTable(name, parsed.entries, result.reason);
+  } else if (TakeConsole(turn)) {
+    written = EchoAndWriteStringTable(name, std::move(parsed.entries), result.reason, nullptr,
+                                      roomWait);
+    ReturnConsole(turn);
+  } else if (MayHoldEcho(turn)) {
+    HeldEcho echo;
+    written = EchoAndWriteStringTable(name, std::move(parsed.entries), result.reason, &echo,
+                                      roomWait);
+    HoldEcho(turn, std::move(echo));
+  } else {
+    written = WriteStringTable(name, parsed.entries, result.reason, roomWait);
+    HoldEcho(turn, std::move(parsed.entries));
+  }
+  EndTableWrite(turn);
+  if (written) {
     result.outcome = FileOutcome::kConverted;
+    if (hooks.written)
+      hooks.written(parsed.entries);
   } else {
     result.outcome = FileOutcome::kNotWritten;
     PrintWithName("Could not write file 'b", name, "'\r\n");
@@ -78,16 +114,26 @@ FileResult ProcessSourceFile(const std::string& name,
   return result;
 }
 
+FileResult ProcessSourceFile(const std::string& name,
+                             const std::function<bool()>& unchangedSinceOpen) {
+  TurnHooks hooks;
+  hooks.unchangedSinceOpen = unchangedSinceOpen;
+  return TakeTurn(name, hooks, nullptr);
+}
+
+FileResult ProcessSourceFile(const std::string& name, const TurnHooks& hooks) {
+  return TakeTurn(name, hooks, nullptr);
+}
+
 namespace {
 
 // Lists the current directory's source string files and takes each through
-// its turn, in the order of the listing.
+// its turn; the console shows them in the order of the listing.
 void ConvertSourceFiles() {
   std::vector<std::string> FoundFiles;
   if (!ListSourceFiles(FoundFiles))
     ConsoleWrite("No string files in current directory\r\n");
-  for (const std::string& name : FoundFiles)
-    ProcessSourceFile(name);
+  ProcessSourceFiles(FoundFiles);
 }
 
 }  // namespace

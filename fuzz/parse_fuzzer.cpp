@@ -1,8 +1,10 @@
 // Fuzz target: the parser on the bytes of any source file. It must return,
 // read nothing outside the text, give the entries and findings of a plain
 // line-by-line reading of the rules, with both levels of detail, and leave
-// the text after the end line as it was; and the wrong-encoding test never
-// takes a file with entries or with the mark FF FE for one.
+// the text after the end line as it was, and the same when the text is cut
+// into pieces that are parsed apart; and the wrong-encoding test never takes
+// a file with entries or with the mark FF FE for one.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -142,6 +144,39 @@ void CheckParse(const TextBlock& loaded, const std::u16string& text, const Readi
   }
 }
 
+bool SameEntry(const Entry& a, const Entry& b) {
+  return a.keyOffset == b.keyOffset && a.keyLength == b.keyLength &&
+         a.valueOffset == b.valueOffset && a.valueLength == b.valueLength;
+}
+
+bool SameFinding(const Finding& a, const Finding& b) {
+  return a.kind == b.kind && a.unit == b.unit && a.at.line == b.at.line &&
+         a.at.column == b.at.column && a.otherLine == b.otherLine;
+}
+
+bool SamePosition(const TextPosition& a, const TextPosition& b) {
+  return a.line == b.line && a.column == b.column;
+}
+
+// The parse in pieces of `pieceUnits` units gives exactly what the parse in
+// one piece gives, the block's every unit included.
+void CheckPieces(const TextBlock& loaded, size_t pieceUnits) {
+  ParsedSource whole;
+  ParsedSource pieces;
+  ParseSourceInPieces(TextBlock(loaded), whole, loaded.size());
+  ParseSourceInPieces(TextBlock(loaded), pieces, pieceUnits);
+  const std::vector<Entry>& a = whole.entries.entries;
+  const std::vector<Entry>& b = pieces.entries.entries;
+  Check(std::equal(a.begin(), a.end(), b.begin(), b.end(), SameEntry), "pieces: the same entries");
+  Check(std::equal(whole.findings.begin(), whole.findings.end(), pieces.findings.begin(),
+                   pieces.findings.end(), SameFinding),
+        "pieces: the same findings");
+  Check(whole.entries.block == pieces.entries.block, "pieces: the same block");
+  Check(whole.endLineFound == pieces.endLineFound && SamePosition(whole.end, pieces.end) &&
+            whole.restOffset == pieces.restOffset && SamePosition(whole.restAt, pieces.restAt),
+        "pieces: the same end");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -151,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Reading plain = ReadPlainly(text);
   CheckParse(loaded, text, plain, ParseDetail::kConvert);
   CheckParse(loaded, text, plain, ParseDetail::kCheck);
+  CheckPieces(loaded, 1 + (size > 0 ? data[size - 1] % 24 : 0));
   // The wrong-encoding test on the same bytes: no file with entries or with
   // the mark FF FE is ever taken for one.
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

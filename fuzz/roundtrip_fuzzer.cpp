@@ -1,7 +1,8 @@
 // Fuzz target: parse, sort, write and read back. The table must hold exactly
 // the sorted entries and keep the format's invariants: offsets in order,
 // value offsets even, the filler byte exactly when the keys end at an odd
-// offset, and the length that the formula gives.
+// offset, and the length that the formula gives. The sort in buckets, as a
+// large list is sorted on several cores, gives the same order.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -107,6 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "equal keys in file order");
   }
   Check(SortedPairs(list) == SortedPairs(sorted), "the sort keeps every entry");
+  if (!list.empty()) {
+    const size_t buckets = 2 + data[0] % 31;
+    const size_t ranges = 1 + data[size - 1] % 7;
+    Check(KeyOrderInBuckets(list, buckets, ranges) == KeyOrder(list),
+          "the sort in buckets gives the same order");
+  }
 
   const std::string bytes = TableOf(sorted);
   CheckLayout(bytes, sorted);

@@ -26,23 +26,40 @@ struct Catalog {
   std::vector<CatalogUnit> units;
 };
 
+// An inline code of an XLIFF text that stands for markup whose own text is
+// kept elsewhere (<g>, <x/>, <bx/>, <ex/>): the reference's text tells it.
+struct InlineCode {
+  enum Kind { kOpen, kClose, kStandalone };
+  Kind kind = kStandalone;
+  std::string id;   // its id attribute: the same code in <source> and <target>
+  size_t at = 0;    // the byte offset in the text where it stands
+};
+
 // One unit as read back from a translation file.
 struct ReadUnit {
-  std::string id;                // the identifier, or empty
-  std::string source;            // msgid or <source>
-  std::string target;            // msgstr or <target>; empty when untranslated
-  bool fuzzy = false;            // marked as needing work
-  bool obsolete = false;         // kept only so that nothing is dropped
-  size_t line = 0, column = 0;   // where the unit starts in its file, from 1
-  // Where the unit says it comes from (a PO "#:" reference as carried into
-  // XLIFF by converters): used when its id is no identifier.
-  std::string locationFile;
-  size_t locationLine = 0;
+  // How the unit names the identifier it stands for, tried in this order
+  // (see FindDefinition in import_merge.cpp).
+  std::string name;          // PO msgctxt, XLIFF resname or unit name
+  bool named = false;        // a name is given (an empty msgctxt is one too)
+  std::string locationFile;  // a PO "#:" reference, or an XLIFF location context
+  size_t locationLine = 0;   //   and its line; 0 when it gives none
+  std::string id;            // XLIFF's id attribute, tried last
+
+  std::string source;                     // msgid or <source>, without its inline codes
+  std::string target;                     // msgstr or <target>; empty when untranslated
+  std::vector<InlineCode> sourceCodes;    // the inline codes of <source>
+  std::vector<InlineCode> targetCodes;    // and of <target>
+  std::string unreadable;                 // why the target cannot be taken, when it cannot
+  bool fuzzy = false;                     // marked as needing work
+  bool obsolete = false;                  // kept only so that nothing is dropped
+  size_t line = 0, column = 0;            // where the unit starts in its file, from 1
 };
 
 struct TranslationFile {
   std::string name;
-  std::string language;   // the header's Language or the target-language, as written
-  size_t languageLine = 1, languageColumn = 1;  // where the language is given
+  std::string language;  // the header's Language or the target-language, as written
+  // Where the language is given; where it would be (the header, the <file>)
+  // when it is not; 0 for the whole file.
+  size_t languageLine = 0, languageColumn = 0;
   std::vector<ReadUnit> units;
 };

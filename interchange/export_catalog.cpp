@@ -1,6 +1,7 @@
 // BuildCatalog: the reference's definitions matched with the language's by identifier.
 #include "interchange/export_catalog.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -23,9 +24,20 @@ const char* FormatName(Format format) {
   return format == Format::kPo ? "PO" : "XLIFF";
 }
 
+// PO holds every character but U+0004, which ends a message's context in
+// the compiled catalogs: gettext's programs refuse a file that holds it.
+const char16_t kContextEnd = u'\x04';
+
 // Where a text stops being one that the format can hold, or npos.
 size_t FindUnholdable(std::u16string_view text, Format format) {
-  return format == Format::kPo ? FindUnpairedSurrogate(text) : FindNonXmlUnit(text);
+  if (format == Format::kXliff)
+    return FindNonXmlUnit(text);
+  return std::min(FindUnpairedSurrogate(text), text.find(kContextEnd));
+}
+
+// The same for an identifier's bytes.
+size_t FindUnholdableByte(std::string_view key, Format format) {
+  return format == Format::kXliff ? FindNonXmlByte(key) : key.find(static_cast<char>(kContextEnd));
 }
 
 // Whether a definition's identifier and value can go into the format; when
@@ -33,14 +45,14 @@ size_t FindUnholdable(std::u16string_view text, Format format) {
 bool Holdable(const Definition& definition, const std::string& fileName, Format format,
               bool checkKey, DiagnosticList& out) {
   const std::string id = Utf8OfBytes(definition.key);
-  if (checkKey && format == Format::kXliff) {
-    size_t at = FindNonXmlByte(definition.key);
+  if (checkKey) {
+    size_t at = FindUnholdableByte(definition.key, format);
     if (at != std::string::npos) {
       Report(out, fileName, definition.identifierLine + 1, definition.keyStart + at + 1,
              Severity::kError,
              "identifier '" + id + "' holds " +
-                 ShowUnit(static_cast<unsigned char>(definition.key[at])) +
-                 ", which XLIFF cannot hold; left out");
+                 ShowUnit(static_cast<unsigned char>(definition.key[at])) + ", which " +
+                 FormatName(format) + " cannot hold; left out");
       return false;
     }
   }
@@ -102,10 +114,22 @@ void BuildCatalog(const SourceView& reference, const SourceView* language,
   }
   if (!language || catalog.isTemplate)
     return;
-  // What the language has and the reference lacks goes along as obsolete units.
+  // What the language has and the reference lacks goes along as obsolete
+  // units. A unit goes out for an identifier's first definition in the
+  // language, and an import changes that one alone: a later one stays as it is.
   for (size_t i = 0; i < language->definitions.size(); ++i) {
     const Definition& definition = language->definitions[i];
-    if (first.count(definition.key) || translations.at(definition.key) != i)
+    const size_t firstIndex = translations.at(definition.key);
+    if (firstIndex != i) {
+      Report(out, languageName, definition.identifierLine + 1, definition.keyStart + 1,
+             Severity::kWarning,
+             "identifier '" + Utf8OfBytes(definition.key) +
+                 "' is defined again; its first definition, on line " +
+                 std::to_string(language->definitions[firstIndex].identifierLine + 1) +
+                 ", is exported, and this one is left as it is");
+      continue;
+    }
+    if (first.count(definition.key))
       continue;
     if (!Holdable(definition, languageName, format, true, out))
       continue;

@@ -3,6 +3,7 @@
 #include "interchange/import_merge.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 
 #include "base/byte_order.h"
 #include "check/placeholders.h"
+#include "interchange/inline_codes.h"
 #include "interchange/text_convert.h"
 #include "source/encoding.h"
 #include "source/escape.h"
@@ -22,28 +24,86 @@ void Report(DiagnosticList& out, const TranslationFile& file, const ReadUnit& un
                  message});
 }
 
-// The reference definition a unit stands for: by its id, else by the
-// reference line that a converter carried over from a PO file. npos when none.
+// The definition of `key` (UTF-8) in the reference, or npos.
+size_t FindByKey(const DefinitionIndex& index, const std::string& key) {
+  std::string bytes;
+  if (!BytesOfUtf8(key, bytes))
+    return std::string::npos;
+  auto found = index.find(bytes);
+  return found == index.end() ? std::string::npos : found->second;
+}
+
+// `text` with each %XX made the byte it stands for: how converters write
+// the characters of a name that a "#:" line cannot hold (CAF%C3%89).
+std::string PercentDecoded(const std::string& text) {
+  std::string decoded;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const std::string hex = text.substr(at + 1, 2);
+    if (text[at] == '%' && hex.size() == 2 && std::isxdigit(static_cast<unsigned char>(hex[0])) &&
+        std::isxdigit(static_cast<unsigned char>(hex[1]))) {
+      decoded += static_cast<char>(std::stoi(hex, nullptr, 16));
+      at += 2;
+    } else {
+      decoded += text[at];
+    }
+  }
+  return decoded;
+}
+
+// The definition whose identifier stands on line `line` (from 1) of the reference, or npos.
+size_t FindByLine(const SourceView& reference, const DefinitionIndex& index, size_t line) {
+  // Definitions stand in line order.
+  const auto& definitions = reference.definitions;
+  auto at = std::lower_bound(definitions.begin(), definitions.end(), line - 1,
+                             [](const Definition& definition, size_t wanted) {
+                               return definition.identifierLine < wanted;
+                             });
+  const size_t i = static_cast<size_t>(at - definitions.begin());
+  if (at == definitions.end() || at->identifierLine + 1 != line || index.at(at->key) != i)
+    return std::string::npos;
+  return i;
+}
+
+// The reference definition a unit stands for, by the first of its names
+// that it has: its msgctxt, resname or unit name; else where it comes from
+// (a "#:" reference of strings.eng with its line, or one that is only a
+// name, as xliff2po writes the id there); else its XLIFF id. A name that is
+// no identifier is not looked up another way. npos, with the reason in
+// `problem`, when none is found.
 size_t FindDefinition(const SourceView& reference, const std::string& referenceName,
-                      const DefinitionIndex& index, const ReadUnit& unit) {
-  std::string key;
-  if (BytesOfUtf8(unit.id, key)) {
-    auto found = index.find(key);
-    if (found != index.end())
-      return found->second;
+                      const DefinitionIndex& index, const ReadUnit& unit, std::string& problem) {
+  auto notAnIdentifier = [&](const std::string& name) {
+    return "'" + name + "' is not an identifier of " + referenceName + "; skipped";
+  };
+  if (unit.named) {
+    const size_t found = FindByKey(index, unit.name);
+    if (found == std::string::npos)
+      problem = notAnIdentifier(unit.name);
+    return found;
   }
   if (unit.locationFile == referenceName && unit.locationLine > 0) {
-    // Definitions stand in line order.
-    const auto& definitions = reference.definitions;
-    auto at = std::lower_bound(definitions.begin(), definitions.end(), unit.locationLine - 1,
-                               [](const Definition& definition, size_t line) {
-                                 return definition.identifierLine < line;
-                               });
-    const size_t i = static_cast<size_t>(at - definitions.begin());
-    if (at != definitions.end() && at->identifierLine + 1 == unit.locationLine &&
-        index.at(at->key) == i)
-      return i;
+    const size_t found = FindByLine(reference, index, unit.locationLine);
+    if (found == std::string::npos)
+      problem = referenceName + ":" + std::to_string(unit.locationLine) +
+                ", where the unit comes from, holds no identifier; skipped";
+    return found;
   }
+  if (!unit.locationFile.empty() && unit.locationLine == 0) {
+    size_t found = FindByKey(index, unit.locationFile);
+    if (found == std::string::npos)
+      found = FindByKey(index, PercentDecoded(unit.locationFile));
+    if (found == std::string::npos)
+      problem = notAnIdentifier(unit.locationFile);
+    return found;
+  }
+  if (!unit.id.empty()) {
+    const size_t found = FindByKey(index, unit.id);
+    if (found == std::string::npos)
+      problem = notAnIdentifier(unit.id);
+    return found;
+  }
+  problem = "the unit of the text '" + unit.source +
+            "' names no identifier (no msgctxt and no \"#:\" line); skipped";
   return std::string::npos;
 }
 
@@ -58,6 +118,33 @@ struct Accepted {
   }
 };
 
+// The unit's source and target with their inline codes put back as the
+// reference's markup, in `source` and `target` (which are the unit's own
+// texts when it has no codes). A source that does not line up with the
+// reference keeps its text (and so is stale); false, with the reason, for a
+// target code whose text is not known.
+bool TakeInlineCodes(const ReadUnit& unit, const std::string& referenceText,
+                     const std::string*& source, const std::string*& target, std::string& mapped,
+                     std::string& problem) {
+  source = &unit.source;
+  target = &unit.target;
+  if (unit.sourceCodes.empty() && unit.targetCodes.empty())
+    return true;
+  CodeTexts texts;
+  if (!unit.sourceCodes.empty() && LineUpCodes(unit.source, unit.sourceCodes, referenceText, texts))
+    source = &referenceText;
+  if (unit.targetCodes.empty())
+    return true;
+  std::string missing;
+  if (PutInCodes(unit.target, unit.targetCodes, texts, mapped, missing)) {
+    target = &mapped;
+    return true;
+  }
+  problem = "its <target> holds the inline code " + missing +
+            ", which its <source> does not tie to the text of the reference";
+  return false;
+}
+
 Accepted Decide(const SourceView& reference, const std::string& referenceName,
                 const TranslationFile& file, const ImportOptions& options, ImportCounts& counts,
                 DiagnosticList& out) {
@@ -66,24 +153,39 @@ Accepted Decide(const SourceView& reference, const std::string& referenceName,
   for (const ReadUnit& unit : file.units) {
     if (unit.obsolete)
       continue;
-    const size_t found = FindDefinition(reference, referenceName, index, unit);
+    std::string problem;
+    const size_t found = FindDefinition(reference, referenceName, index, unit, problem);
     if (found == std::string::npos) {
-      Report(out, file, unit, Severity::kWarning,
-             "'" + unit.id + "' is not an identifier of " + referenceName + "; skipped");
+      Report(out, file, unit, Severity::kWarning, problem);
       ++counts.skipped;
       continue;
     }
     const Definition& definition = reference.definitions[found];
     const std::string id = Utf8OfBytes(definition.key);
-    if (unit.target.empty()) {
+    if (unit.target.empty() && unit.targetCodes.empty() && unit.unreadable.empty()) {
       ++counts.untranslated;
       continue;
     }
     if (unit.fuzzy && !options.includeFuzzy) {
+      Report(out, file, unit, Severity::kWarning,
+             "the translation of '" + id +
+                 "' is marked as needing work (fuzzy); not taken (--include-fuzzy takes it)");
       ++counts.fuzzy;
       continue;
     }
-    if (unit.source != Utf8OfUnits(definition.value) && !options.acceptStale) {
+    const std::string referenceText = Utf8OfUnits(definition.value);
+    const std::string* source;
+    const std::string* target;
+    std::string mapped;
+    if (!unit.unreadable.empty() ||
+        !TakeInlineCodes(unit, referenceText, source, target, mapped, problem)) {
+      Report(out, file, unit, Severity::kWarning,
+             "the translation of '" + id + "' cannot be taken as text: " +
+                 (unit.unreadable.empty() ? problem : unit.unreadable) + "; skipped");
+      ++counts.skipped;
+      continue;
+    }
+    if (*source != referenceText && !options.acceptStale) {
       Report(out, file, unit, Severity::kWarning,
              "stale translation of '" + id + "': the text in " + referenceName +
                  " has changed since the export; not taken (--accept-stale takes it)");
@@ -91,7 +193,7 @@ Accepted Decide(const SourceView& reference, const std::string& referenceName,
       continue;
     }
     std::u16string text;
-    if (!UnitsOfUtf8(unit.target, text) || text.find(u'\0') != std::u16string::npos) {
+    if (!UnitsOfUtf8(*target, text) || text.find(u'\0') != std::u16string::npos) {
       Report(out, file, unit, Severity::kWarning,
              "the translation of '" + id + "' is not UTF-8 text; skipped");
       ++counts.skipped;
@@ -135,6 +237,16 @@ struct Rebuild {
   void Replace(size_t line, std::u16string content) {
     replaced[line] = std::move(content);
     isReplaced[line] = true;
+  }
+
+  // The definition's value line made `value`, escaped; a definition whose
+  // identifier ends the file gets one.
+  void SetValue(const Definition& definition, const std::u16string& value) {
+    std::u16string line = EscapeString(value);
+    if (definition.valueLine != std::string::npos)
+      Replace(definition.valueLine, std::move(line));
+    else
+      before[definition.identifierLine + 1].push_back(std::move(line));
   }
 
   std::string Bytes() const {
@@ -189,18 +301,21 @@ std::string UpdateInPlace(const SourceView& reference, const SourceView& target,
   const size_t count = target.lines.size();
   Rebuild rebuild{target, LineEndBytes(FileLineEnd(target)), std::vector<std::u16string>(count),
                   std::vector<bool>(count, false), {}, {}, count};
-  // Each identifier's first definition in the target, and the next one with the same identifier.
+  // Each identifier's first definition in the target, which its unit was
+  // exported from and an import changes, and its last, after which new
+  // identifiers go. A later definition of the same identifier is left as it is.
   DefinitionIndex have;
   have.reserve(target.definitions.size());
-  std::vector<size_t> sameNext(target.definitions.size(), std::string::npos);
   std::vector<size_t> sameLast(target.definitions.size(), std::string::npos);
   for (size_t i = 0; i < target.definitions.size(); ++i) {
     auto placed = have.emplace(target.definitions[i].key, i);
-    const size_t first = placed.first->second;
-    if (!placed.second)
-      sameNext[sameLast[first]] = i;
-    sameLast[first] = i;
+    sameLast[placed.first->second] = i;
   }
+  // An identifier on the file's last line has no value line; lines added
+  // after it start with its (empty) value, or they would become it.
+  size_t openValue = std::string::npos;
+  if (!target.definitions.empty() && target.definitions.back().valueLine == std::string::npos)
+    openValue = target.definitions.back().identifierLine + 1;
 
   // New identifiers go before the first definition until one of the
   // reference's is met, then after the last met.
@@ -216,21 +331,17 @@ std::string UpdateInPlace(const SourceView& reference, const SourceView& target,
       insertAt = (last.valueLine != std::string::npos ? last.valueLine : last.identifierLine) + 1;
       if (!translation)
         continue;
-      bool changed = false;
-      for (size_t t = present->second; t != std::string::npos; t = sameNext[t]) {
-        const Definition& existing = target.definitions[t];
-        if (existing.valueLine != std::string::npos && existing.value == *translation)
-          continue;
-        changed = true;
-        std::u16string line = EscapeString(*translation);
-        if (existing.valueLine != std::string::npos)
-          rebuild.Replace(existing.valueLine, std::move(line));
-        else
-          rebuild.before[existing.identifierLine + 1].push_back(line);
+      const Definition& existing = target.definitions[present->second];
+      if (existing.valueLine != std::string::npos && existing.value == *translation) {
+        ++counts.unchanged;
+        continue;
       }
-      ++(changed ? counts.updated : counts.unchanged);
+      rebuild.SetValue(existing, *translation);
+      ++counts.updated;
     } else if (translation) {
       std::vector<std::u16string>& lines = rebuild.before[insertAt];
+      if (insertAt == openValue && lines.empty())
+        lines.push_back(u"");
       lines.push_back(IdentifierLine(reference, definition));
       lines.push_back(EscapeString(*translation));
       ++counts.added;
@@ -253,11 +364,7 @@ std::string CreateFromReference(const SourceView& reference, const Accepted& acc
   for (size_t r = 0; r < reference.definitions.size(); ++r) {
     const Definition& definition = reference.definitions[r];
     if (const std::u16string* translation = accepted.Find(r)) {
-      std::u16string line = EscapeString(*translation);
-      if (definition.valueLine != std::string::npos)
-        rebuild.Replace(definition.valueLine, std::move(line));
-      else
-        rebuild.before[definition.identifierLine + 1].push_back(line);
+      rebuild.SetValue(definition, *translation);
       ++counts.added;
       continue;
     }
@@ -276,13 +383,16 @@ bool CheckDuplicateUnits(const TranslationFile& file, DiagnosticList& out) {
   seen.reserve(file.units.size());
   bool ok = true;
   for (const ReadUnit& unit : file.units) {
-    if (unit.obsolete || unit.id.empty())
+    // A unit goes by its name, else by its id; one found by its place only
+    // is checked once it is found.
+    const std::string& key = unit.named ? unit.name : unit.id;
+    if (unit.obsolete || (!unit.named && unit.id.empty()))
       continue;
-    auto placed = seen.emplace(unit.id, &unit);
+    auto placed = seen.emplace(key, &unit);
     if (placed.second)
       continue;
-    Report(out, file, unit, Severity::kError, "duplicate unit '" + unit.id + "'");
-    Report(out, file, *placed.first->second, Severity::kNote, "first unit '" + unit.id + "' here");
+    Report(out, file, unit, Severity::kError, "duplicate unit '" + key + "'");
+    Report(out, file, *placed.first->second, Severity::kNote, "first unit '" + key + "' here");
     ok = false;
   }
   return ok;

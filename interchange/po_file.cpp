@@ -1,34 +1,46 @@
-// PoFileBytes and ReadPoFile on libgettextpo.
+// PoFileBytes and ReadPoFile on libgettextpo, which works on bytes in memory
+// through library_io.h; po_layout.h gives the places it does not tell.
 #include "interchange/po_file.h"
 
 #include <gettext-po.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <utility>
 
-#include "base/whole_file.h"
-#include "interchange/file_io.h"
+#include "interchange/charset.h"
+#include "interchange/library_io.h"
+#include "interchange/po_layout.h"
+#include "interchange/text_place.h"
 
 namespace {
 
-// The diagnostics of the library's current call. Its handler has no context
+// The diagnostics of the library's current call, and the name of the file
+// it works on (the library itself sees a pipe's). Its handler has no context
 // argument, and the library runs on one thread.
 DiagnosticList* gReported = nullptr;
+std::string gFileName;
 bool gFailed = false;
 
-void AddReport(int severity, const char* filename, size_t lineno, size_t column,
-               const char* text) {
+void AddReport(int severity, bool related, size_t lineno, size_t column, const char* text) {
   Diagnostic diagnostic;
-  diagnostic.file = filename ? filename : "";
-  const bool placed = filename && lineno != size_t(-1);
-  diagnostic.line = placed ? lineno : 0;
-  diagnostic.column = placed && column != size_t(-1) ? column : 0;  // 0: not known
-  diagnostic.severity = severity == PO_SEVERITY_WARNING ? Severity::kWarning : Severity::kError;
+  diagnostic.file = gFileName;
+  diagnostic.line = lineno != size_t(-1) ? lineno : 0;
+  diagnostic.column = diagnostic.line > 0 && column != size_t(-1) ? column : 0;  // 0: not known
+  diagnostic.severity = related                          ? Severity::kNote
+                        : severity == PO_SEVERITY_WARNING ? Severity::kWarning
+                                                          : Severity::kError;
   diagnostic.message = text ? text : "";
   while (!diagnostic.message.empty() && diagnostic.message.back() == '\n')
     diagnostic.message.pop_back();
+  // One report, one line.
+  for (char& c : diagnostic.message)
+    c = c == '\n' ? ' ' : c;
+  // The library's doubts about the header's charset are for programs that
+  // convert to the user's charset; the texts are converted here, by the
+  // header's charset, or it is refused.
+  if (severity == PO_SEVERITY_WARNING && diagnostic.message.compare(0, 8, "Charset ") == 0)
+    return;
   if (severity != PO_SEVERITY_WARNING)
     gFailed = true;
   if (gReported)
@@ -40,20 +52,33 @@ void AddReport(int severity, const char* filename, size_t lineno, size_t column,
   }
 }
 
-void OnError(int severity, po_message_t, const char* filename, size_t lineno, size_t column, int,
+void OnError(int severity, po_message_t, const char*, size_t lineno, size_t column, int,
              const char* text) {
-  AddReport(severity, filename, lineno, column, text);
+  AddReport(severity, false, lineno, column, text);
 }
 
-void OnError2(int severity, po_message_t, const char* filename1, size_t lineno1, size_t column1,
-              int, const char* text1, po_message_t, const char* filename2, size_t lineno2,
-              size_t column2, int, const char* text2) {
-  AddReport(severity, filename1, lineno1, column1, text1);
-  AddReport(severity == PO_SEVERITY_FATAL_ERROR ? PO_SEVERITY_ERROR : severity, filename2,
-            lineno2, column2, text2);
+// The second part names the place that the first one conflicts with.
+void OnError2(int severity, po_message_t, const char*, size_t lineno1, size_t column1, int,
+              const char* text1, po_message_t, const char*, size_t lineno2, size_t column2, int,
+              const char* text2) {
+  AddReport(severity == PO_SEVERITY_FATAL_ERROR ? PO_SEVERITY_ERROR : severity, false, lineno1,
+            column1, text1);
+  AddReport(severity, true, lineno2, column2, text2);
 }
 
 const po_xerror_handler kHandler = {OnError, OnError2};
+
+// The library's reports of one call go to `reported`, named `name`.
+struct LibraryCall {
+  LibraryCall(const std::string& name, DiagnosticList& reported) {
+    gFileName = name;
+    gReported = &reported;
+    gFailed = false;
+  }
+  ~LibraryCall() { gReported = nullptr; }
+  LibraryCall(const LibraryCall&) = delete;
+  LibraryCall& operator=(const LibraryCall&) = delete;
+};
 
 struct PoFileOwner {
   po_file_t file;
@@ -99,70 +124,200 @@ void AddMessage(po_message_iterator_t iterator, const Catalog& catalog, const Ca
   po_message_insert(iterator, message);
 }
 
-// The line where each message of a PO file begins (its msgctxt, else its
-// msgid keyword), in file order; obsolete messages are not counted. The
-// library parses; this only tells where its messages stand.
-std::vector<size_t> MessageLines(const std::string& bytes) {
-  std::vector<size_t> lines;
-  bool contextOpen = false;
-  size_t line = 1;
-  for (size_t at = 0; at < bytes.size(); ++line) {
-    size_t next = bytes.find('\n', at);
-    if (next == std::string::npos)
-      next = bytes.size();
-    const std::string_view text(bytes.data() + at, next - at);
-    if (text.compare(0, 7, "msgctxt") == 0) {
-      lines.push_back(line);
-      contextOpen = true;
-    } else if (text.compare(0, 5, "msgid") == 0 && text.compare(0, 12, "msgid_plural") != 0) {
-      if (!contextOpen)
-        lines.push_back(line);
-      contextOpen = false;
-    }
-    at = next + 1;
-  }
-  return lines;
-}
-
-// The byte offset where line `line` (from 1) starts, or the end.
-size_t LineStart(const std::string& bytes, size_t line) {
-  size_t at = 0;
-  for (size_t n = 1; n < line && at < bytes.size(); ++n) {
-    at = bytes.find('\n', at);
-    at = at == std::string::npos ? bytes.size() : at + 1;
-  }
-  return at;
-}
-
-// Every report gets a file, a line and a column. The library finds a line
-// feed inside a string only once it has read it, and names the next line:
-// the string ends at the end of the line before.
-// The library names the scratch file it read (`read`), which stands for `path`.
-void PlaceReport(const std::string& path, const std::string& read, const std::string& bytes,
-                 Diagnostic& diagnostic) {
-  if (diagnostic.file.empty() || diagnostic.file == read)
-    diagnostic.file = path;
-  if (diagnostic.line == 0)
-    diagnostic.line = 1;
-  if (diagnostic.column == 0 && diagnostic.message == "end-of-line within string" &&
-      diagnostic.line > 1) {
-    --diagnostic.line;
-    const size_t start = LineStart(bytes, diagnostic.line);
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos)
-      end = bytes.size();
-    diagnostic.column = 1;
-    for (size_t at = start; at < end; ++at)
-      if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80)
-        ++diagnostic.column;
-  }
-  if (diagnostic.column == 0)
-    diagnostic.column = 1;
-}
-
 std::string Text(const char* text) {
   return text ? text : "";
 }
+
+// `text` without the blanks and carriage returns around it.
+std::string Trimmed(std::string text) {
+  text.erase(0, text.find_first_not_of(" \t\r"));
+  text.erase(text.find_last_not_of(" \t\r") + 1);
+  return text;
+}
+
+// The value of a field of the header `header`, trimmed; "" when it has none.
+std::string HeaderField(const std::string& header, const char* name) {
+  char* value = po_header_field(header.c_str(), name);
+  std::string field = Trimmed(Text(value));
+  std::free(value);
+  return field;
+}
+
+// The charset that the Content-Type field names: "UTF-8" of
+// "text/plain; charset=UTF-8"; "" for none.
+std::string CharsetOf(const std::string& contentType) {
+  const size_t at = contentType.find("charset=");
+  if (at == std::string::npos)
+    return "";
+  std::string set = contentType.substr(at + 8, contentType.find_first_of("; \t", at + 8) - at - 8);
+  if (set.size() >= 2 && set.front() == '"' && set.back() == '"')
+    set = set.substr(1, set.size() - 2);
+  return set;
+}
+
+// Everything the reports of a read need to know of the file.
+struct PoReader {
+  PoReader(const std::string& name, const std::string& text, TranslationFile& into,
+           DiagnosticList& reports)
+      : path(name), bytes(text), file(into), out(reports), lines(text) {}
+
+  const std::string& path;
+  const std::string& bytes;
+  TranslationFile& file;
+  DiagnosticList& out;
+  PoLayout layout;
+  LineIndex lines;
+  std::string charset;  // the header's, when its texts need converting; else empty
+
+  void Place(size_t offset, size_t& line, size_t& column) const {
+    lines.PositionOf(offset, line, column);
+  }
+
+  void Error(size_t offset, const std::string& message) {
+    Diagnostic diagnostic{path, 1, 1, Severity::kError, message};
+    Place(offset, diagnostic.line, diagnostic.column);
+    out.push_back(diagnostic);
+  }
+
+  // Every report of the library gets a line and a column.
+  void PlaceReport(Diagnostic& diagnostic, const Diagnostic* before) {
+    if (diagnostic.line == 0 && diagnostic.severity == Severity::kNote && before &&
+        before->message == "duplicate message definition") {
+      // The library names no place for the first definition: it is the first
+      // message with the same msgctxt and msgid as the one reported.
+      const size_t repeated = MessageAt(layout, lines.LineStart(before->line));
+      for (size_t i = 0; repeated != std::string::npos && i < repeated; ++i) {
+        if (layout.messages[i].key == layout.messages[repeated].key) {
+          Place(layout.messages[i].offset, diagnostic.line, diagnostic.column);
+          return;
+        }
+      }
+    }
+    if (diagnostic.line == 0)
+      diagnostic.line = 1;
+    // The library finds a line feed inside a string only once it has read
+    // it, and names the next line: the string ends at the end of the line before.
+    if (diagnostic.column == 0 && diagnostic.message == "end-of-line within string" &&
+        diagnostic.line > 1) {
+      --diagnostic.line;
+      Place(lines.LineStart(diagnostic.line + 1) - 1, diagnostic.line, diagnostic.column);
+    }
+    // Else the first token of the line.
+    if (diagnostic.column == 0) {
+      const size_t start = lines.LineStart(diagnostic.line);
+      size_t at = start;
+      while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t'))
+        ++at;
+      diagnostic.column = at < bytes.size() && bytes[at] != '\n' ? at - start + 1 : 1;
+    }
+  }
+
+  // A text of the file in UTF-8; false, reported at `offset`, when it is no
+  // text in the file's charset.
+  bool Convert(std::string& text, size_t offset) {
+    if (charset.empty())
+      return true;
+    std::string utf8;
+    size_t bad;
+    if (ConvertToUtf8(charset, text, utf8, bad)) {
+      text = std::move(utf8);
+      return true;
+    }
+    Error(offset, "a text that is not " + charset + ", the charset of the header");
+    return false;
+  }
+
+  // The header: the language, and the charset of the texts after it.
+  bool ReadHeader(po_message_t message, size_t offset) {
+    const std::string header = Text(po_message_msgstr(message));
+    file.language = HeaderField(header, "Language");
+    const size_t field = HeaderFieldOffset(layout, "Language");
+    Place(field != std::string::npos ? field : offset, file.languageLine, file.languageColumn);
+    const std::string set = CharsetOf(HeaderField(header, "Content-Type"));
+    // "CHARSET" is what a template says before a translator picks one.
+    if (set.empty() || set == "CHARSET" || CharsetOfName(set) == Charset::kUtf8)
+      return true;
+    std::string probe;
+    size_t bad;
+    if (!ConvertToUtf8(set, "", probe, bad)) {
+      const size_t at = HeaderFieldOffset(layout, "Content-Type");
+      Error(at != std::string::npos ? at : offset,
+            "the file is in the charset " + set + ", which is not known here");
+      return false;
+    }
+    charset = set;
+    return Convert(file.language, offset);
+  }
+
+  bool Read() {
+    file = TranslationFile();
+    file.name = path;
+    LayOutPo(bytes, layout);
+    if (layout.nulOffset != std::string::npos) {
+      Error(layout.nulOffset,
+            layout.nulIsEscape ? "an escape that makes a NUL character, which PO cannot carry"
+                               : "a NUL byte, which PO cannot carry");
+      return false;
+    }
+    DiagnosticList reported;
+    PoFileOwner owner{nullptr};
+    std::string pipeError;
+    bool handed;
+    {
+      LibraryCall call(path, reported);
+      handed = CallReadingBytes(bytes, [&](const char* name) { owner.file = po_file_read(name, &kHandler); },
+                                pipeError);
+    }
+    if (!handed) {
+      out.push_back({path, 0, 0, Severity::kError,
+                     "cannot hand the file to the PO library: " + pipeError});
+      return false;
+    }
+    const bool ok = owner.file && !gFailed;
+    for (size_t i = 0; i < reported.size(); ++i) {
+      PlaceReport(reported[i], i > 0 ? &reported[i - 1] : nullptr);
+      out.push_back(reported[i]);
+    }
+    return ok && ReadMessages(owner.file);
+  }
+
+  bool ReadMessages(po_file_t po) {
+    file.units.reserve(layout.messages.size());
+    size_t index = 0;
+    bool ok = true;
+    MessageIterator messages{po_message_iterator(po, nullptr)};
+    for (po_message_t message; (message = po_next_message(messages.iterator)) != nullptr;) {
+      const bool obsolete = po_message_is_obsolete(message);
+      const size_t offset =
+          !obsolete && index < layout.messages.size() ? layout.messages[index].offset : 0;
+      if (!obsolete)
+        ++index;
+      const char* context = po_message_msgctxt(message);
+      if (!context && index == 1 && !obsolete && Text(po_message_msgid(message)).empty()) {
+        if (!ReadHeader(message, offset))
+          return false;
+        continue;
+      }
+      ReadUnit unit;
+      unit.named = context != nullptr;
+      unit.name = Text(context);
+      unit.source = Text(po_message_msgid(message));
+      unit.target = Text(po_message_msgstr(message));
+      unit.fuzzy = po_message_is_fuzzy(message);
+      unit.obsolete = obsolete;
+      Place(offset, unit.line, unit.column);
+      if (po_filepos_t position = po_message_filepos(message, 0)) {
+        unit.locationFile = Text(po_filepos_file(position));
+        const size_t start = po_filepos_start_line(position);
+        unit.locationLine = start == size_t(-1) ? 0 : start;
+      }
+      ok = Convert(unit.name, offset) && Convert(unit.source, offset) &&
+           Convert(unit.target, offset) && ok;
+      file.units.push_back(std::move(unit));
+    }
+    return ok;
+  }
+};
 
 }  // namespace
 
@@ -177,27 +332,22 @@ bool PoFileBytes(const Catalog& catalog, std::string& bytes, std::string& error)
     for (const CatalogUnit& unit : catalog.units)
       AddMessage(messages.iterator, catalog, unit);
   }
-  // The library writes to a named file only: a temporary one, read back.
-  AtomicFile scratch;
-  if (!CreateScratchFile(scratch, "", error)) {
-    error = "cannot create a temporary file in the current folder: " + error;
+  DiagnosticList reported;  // warnings about texts with carriage returns: PO holds them
+  std::string pipeError;
+  bool piped;
+  {
+    LibraryCall call("standard output", reported);
+    piped = CallWritingBytes([&](const char* name) { po_file_write(owner.file, name, &kHandler); }, bytes, pipeError);
+  }
+  if (!piped) {
+    error = "cannot take the PO file from the library: " + pipeError;
     return false;
   }
-  DiagnosticList reported;  // warnings about texts with carriage returns: PO holds them
-  gReported = &reported;
-  gFailed = false;
-  po_file_write(owner.file, scratch.tempName.c_str(), &kHandler);
-  gReported = nullptr;
-  FileStatus read;
-  if (!gFailed)
-    read = ReadWholeFile(scratch.tempName, bytes);
-  if (!read) {
+  if (gFailed) {
     error = "cannot write the PO file";
     for (const Diagnostic& diagnostic : reported)
       if (diagnostic.severity == Severity::kError)
         error += ": " + diagnostic.message;
-    if (!gFailed)
-      error += ": cannot read it back: " + read.reason;
     return false;
   }
   return true;
@@ -205,71 +355,6 @@ bool PoFileBytes(const Catalog& catalog, std::string& bytes, std::string& error)
 
 bool ReadPoFile(const std::string& path, const std::string& bytes, TranslationFile& file,
                 DiagnosticList& out) {
-  file = TranslationFile();
-  file.name = path;
-  // The library reads named files only: it is given the bytes already read
-  // (of a file or of standard input) in a scratch file of their own.
-  AtomicFile scratch;
-  std::string error;
-  if (!CreateScratchFile(scratch, bytes, error)) {
-    out.push_back({path, 0, 0, Severity::kError,
-                   "cannot make a temporary file in the current folder: " + error});
-    return false;
-  }
-  DiagnosticList reported;
-  gReported = &reported;
-  gFailed = false;
-  PoFileOwner owner{po_file_read(scratch.tempName.c_str(), &kHandler)};
-  gReported = nullptr;
-  bool ok = owner.file && !gFailed;
-  for (Diagnostic& diagnostic : reported) {
-    PlaceReport(path, scratch.tempName, bytes, diagnostic);
-    out.push_back(diagnostic);
-  }
-  if (!ok)
-    return false;
-
-  const std::vector<size_t> lines = MessageLines(bytes);
-  size_t index = 0;
-  MessageIterator messages{po_message_iterator(owner.file, nullptr)};
-  for (po_message_t message; (message = po_next_message(messages.iterator)) != nullptr;) {
-    const bool obsolete = po_message_is_obsolete(message);
-    const size_t line = !obsolete && index < lines.size() ? lines[index] : 0;
-    if (!obsolete)
-      ++index;
-    const char* context = po_message_msgctxt(message);
-    if (!context && Text(po_message_msgid(message)).empty()) {
-      const std::string header = Text(po_message_msgstr(message));
-      char* charset = po_header_field(header.c_str(), "Content-Type");
-      const std::string type = Text(charset);
-      std::free(charset);
-      char* language = po_header_field(header.c_str(), "Language");
-      file.language = Text(language);
-      std::free(language);
-      file.languageLine = line ? line : 1;
-      const size_t at = type.find("charset=");
-      const std::string set = at == std::string::npos ? "" : type.substr(at + 8);
-      if (!set.empty() && set != "UTF-8" && set != "utf-8" && set != "ASCII" && set != "CHARSET") {
-        out.push_back({path, file.languageLine, 1, Severity::kError,
-                       "the file is in " + set + "; only UTF-8 PO files can be read"});
-        return false;
-      }
-      continue;
-    }
-    ReadUnit unit;
-    unit.id = Text(context);
-    unit.source = Text(po_message_msgid(message));
-    unit.target = Text(po_message_msgstr(message));
-    unit.fuzzy = po_message_is_fuzzy(message);
-    unit.obsolete = obsolete;
-    unit.line = line;
-    unit.column = 1;
-    if (po_filepos_t position = po_message_filepos(message, 0)) {
-      unit.locationFile = Text(po_filepos_file(position));
-      const size_t start = po_filepos_start_line(position);
-      unit.locationLine = start == size_t(-1) ? 0 : start;
-    }
-    file.units.push_back(std::move(unit));
-  }
-  return true;
+  PoReader reader(path, bytes, file, out);
+  return reader.Read();
 }

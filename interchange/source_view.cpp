@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/byte_order.h"  // the text's units are copied from the bytes as they are
+#include "base/whole_file.h"
 #include "source/parse.h"
 #include "source/source_file.h"
 
@@ -102,6 +103,35 @@ void ViewSource(const std::string& bytes, SourceView& view) {
     for (size_t i = view.endLine + 1; i < view.lines.size(); ++i)
       view.lines[i].kind = LineKind::kUnread;
   }
+}
+
+WrongEncoding WrongEncodingOf(const SourceView& view) {
+  // The units as the bytes they were read from (byte_order.h: a little-endian host).
+  const std::string_view units(reinterpret_cast<const char*>(view.text.data()),
+                               view.text.size() * sizeof(char16_t));
+  return DetectWrongEncoding(view.head, units, view.entries.size());
+}
+
+std::string EncodingProblem(const SourceView& view) {
+  const WrongEncoding encoding = WrongEncodingOf(view);
+  if (encoding == WrongEncoding::kNone)
+    return "";
+  return std::string("it looks like ") + EncodingName(encoding) +
+         " text, not UTF-16LE, and buildstrings does not read it either";
+}
+
+bool ReadSourceFile(const std::string& name, SourceView& view, bool& missing,
+                    std::string& problem) {
+  std::string bytes;
+  const FileStatus read = ReadWholeFile(name, bytes);
+  missing = read.missing;
+  if (!read) {
+    problem = read.reason;
+    return false;
+  }
+  ViewSource(bytes, view);
+  problem = EncodingProblem(view);
+  return problem.empty();
 }
 
 std::u16string_view LineContent(const SourceView& view, size_t index) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "source/encoding.h"
 #include "table/entry.h"
 
 enum class LineEnd { kNone, kLf, kCrLf };
@@ -59,6 +60,20 @@ struct SourceView {
 
 // Builds the view of the file whose bytes are `bytes`.
 void ViewSource(const std::string& bytes, SourceView& view);
+
+// What the file looks like when it is text in another encoding than
+// UTF-16LE, by buildstrings' own rule: kNone for every file it reads.
+WrongEncoding WrongEncodingOf(const SourceView& view);
+
+// "it looks like UTF-8 text, not UTF-16LE, ..." for such a file; "" for
+// every file that buildstrings reads.
+std::string EncodingProblem(const SourceView& view);
+
+// Reads the source string file `name` into `view`. False with the reason in
+// `problem` when it cannot be read (`missing` when it does not exist) or is
+// text in another encoding, which buildstrings does not read either.
+bool ReadSourceFile(const std::string& name, SourceView& view, bool& missing,
+                    std::string& problem);
 
 // The content of line `index` up to its first zero unit, without its line end.
 std::u16string_view LineContent(const SourceView& view, size_t index);

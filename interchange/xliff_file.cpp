@@ -1,12 +1,16 @@
-// XliffFileBytes and ReadXliffFile on pugixml.
+// XliffFileBytes on pugixml; ReadXliffFile on the strictly read document of
+// xml_document.h, in XLIFF 1.2 or 2.0.
 #include "interchange/xliff_file.h"
 
 #include <pugixml.hpp>
 
-#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "interchange/xliff_inline.h"
+#include "interchange/xml_document.h"
 
 namespace {
 
@@ -57,99 +61,53 @@ void AddUnit(pugi::xml_node body, const Catalog& catalog, const CatalogUnit& uni
     AddText(element, "note", note);
 }
 
-// Where each line of a document starts, to tell the line and column of a
-// byte offset.
-struct LineIndex {
-  const std::string& bytes;
-  std::vector<size_t> starts;
-
-  explicit LineIndex(const std::string& text) : bytes(text), starts{0} {
-    for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
-      starts.push_back(at + 1);
-  }
-
-  // Line and column (from 1, the column in characters) of byte `offset`.
-  void PositionOf(size_t offset, size_t& line, size_t& column) const {
-    offset = std::min(offset, bytes.size());
-    const auto next = std::upper_bound(starts.begin(), starts.end(), offset);
-    line = static_cast<size_t>(next - starts.begin());
-    column = 1;
-    for (size_t at = starts[line - 1]; at < offset; ++at)
-      if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80)
-        ++column;
-  }
-};
-
-// Element names without a namespace prefix.
-const char* LocalName(pugi::xml_node node) {
-  const char* name = node.name();
-  const char* colon = std::strrchr(name, ':');
-  return colon ? colon + 1 : name;
-}
-
-bool Named(pugi::xml_node node, const char* name) {
-  return node.type() == pugi::node_element && std::strcmp(LocalName(node), name) == 0;
-}
-
-pugi::xml_node Child(pugi::xml_node node, const char* name) {
-  for (pugi::xml_node child : node.children())
-    if (Named(child, name))
-      return child;
-  return pugi::xml_node();
-}
-
-// The text of an element; false when it holds markup other than text.
-bool PlainText(pugi::xml_node element, std::string& text) {
-  text.clear();
-  for (pugi::xml_node child : element.children()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-      text += child.value();
-    else if (child.type() == pugi::node_element)
-      return false;
-  }
-  return true;
+// The states that translation tools give a target that needs more work.
+bool NeedsWork12(std::string_view state) {
+  return state == "new" || state.compare(0, 6, "needs-") == 0;
 }
 
 struct Reader {
-  const std::string& path;
-  const std::string& bytes;
+  const XmlDocument& document;
   TranslationFile& file;
   DiagnosticList& out;
-  LineIndex lines;
-  std::vector<pugi::xml_node> units;
+  bool version2 = false;
 
-  void Error(pugi::xml_node node, const std::string& message) {
-    Diagnostic diagnostic{path, 1, 1, Severity::kError, message};
-    Place(node, diagnostic.line, diagnostic.column);
-    out.push_back(diagnostic);
+  bool Error(pugi::xml_node node, const std::string& message) {
+    out.push_back(ErrorAt(document, node, message));
+    return false;
   }
 
-  // Where `node` starts; the start of the file for no node (its offset is -1).
-  void Place(pugi::xml_node node, size_t& line, size_t& column) {
-    // offset_debug is the element name's; the element starts at its '<'.
-    ptrdiff_t offset = node.offset_debug();
-    if (offset > 0 && bytes[static_cast<size_t>(offset) - 1] == '<')
-      --offset;
-    lines.PositionOf(offset < 0 ? 0 : static_cast<size_t>(offset), line, column);
-  }
-
-  // Trans-units anywhere below `node`, groups included.
-  void Collect(pugi::xml_node node) {
-    for (pugi::xml_node child : node.children()) {
-      if (Named(child, "trans-unit"))
-        units.push_back(child);
-      else if (child.type() == pugi::node_element)
-        Collect(child);
+  // The language of the file, from the attribute `name` of `element`; its
+  // place (or the element's, while none is given) is where reports point.
+  bool TakeLanguage(pugi::xml_node element, const char* name) {
+    pugi::xml_attribute attribute = element.attribute(name);
+    const std::string language(TrimmedAttribute(element, name));
+    if (language.empty()) {
+      if (file.languageLine == 0)
+        PlaceOf(document, element, file.languageLine, file.languageColumn);
+      return true;
     }
+    if (file.language.empty()) {
+      file.language = language;
+      PlaceOf(document, attribute, file.languageLine, file.languageColumn);
+    } else if (language != file.language) {
+      out.push_back(ErrorAt(document, attribute,
+                            "a second <file> for another language (" + language + ", not " +
+                                file.language + ")"));
+      return false;
+    }
+    return true;
   }
 
   // The language of a gettext header carried into XLIFF by a converter.
   void ReadHeaderUnit(pugi::xml_node unit) {
     std::string header;
+    std::vector<InlineCode> codes;
+    std::string reason;
     pugi::xml_node text = Child(unit, "target");
     if (!text)
       text = Child(unit, "source");
-    PlainText(text, header);
+    AppendInlineText(text, false, {}, header, codes, reason);
     const size_t at = header.find("Language:");
     if (at == std::string::npos || (at > 0 && header[at - 1] != '\n'))
       return;
@@ -158,104 +116,162 @@ struct Reader {
     language.erase(language.find_last_not_of(" \t\r") + 1);
     if (file.language.empty() && !language.empty()) {
       file.language = language;
-      Place(unit, file.languageLine, file.languageColumn);
+      PlaceOf(document, unit, file.languageLine, file.languageColumn);
     }
   }
 
   // The "#:" reference of a converted PO entry.
   void ReadLocation(pugi::xml_node element, ReadUnit& unit) {
     for (pugi::xml_node group : element.children()) {
-      if (!Named(group, "context-group") ||
-          std::strcmp(group.attribute("purpose").value(), "location") != 0)
+      if (!Named(group, "context-group") || TrimmedAttribute(group, "purpose") != "location")
         continue;
       for (pugi::xml_node context : group.children()) {
         if (!Named(context, "context"))
           continue;
-        const std::string type = context.attribute("context-type").value();
+        const std::string_view type = TrimmedAttribute(context, "context-type");
+        std::string value;
+        for (pugi::xml_node text : context.children())
+          if (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata)
+            AppendNodeText(text, value);
         if (type == "sourcefile")
-          unit.locationFile = context.child_value();
+          unit.locationFile = value;
         else if (type == "linenumber")
-          unit.locationLine = std::strtoul(context.child_value(), nullptr, 10);
+          unit.locationLine = std::strtoul(value.c_str(), nullptr, 10);
       }
       return;
     }
   }
 
-  bool ReadUnitElement(pugi::xml_node element) {
-    ReadUnit unit;
-    Place(element, unit.line, unit.column);
-    if (pugi::xml_attribute id = element.attribute("id"))
-      unit.id = id.value();
-    else if (pugi::xml_attribute resname = element.attribute("resname"))
-      unit.id = resname.value();
-    else {
-      Error(element, "trans-unit without an id");
-      return false;
+  // The text and codes of a <source> or <target>; a text that cannot be
+  // read makes the unit's `unreadable` reason.
+  void ReadText(pugi::xml_node element, const OriginalData& data, std::string& text,
+                std::vector<InlineCode>& codes, ReadUnit& unit) {
+    std::string reason;
+    if (!AppendInlineText(element, version2, data, text, codes, reason) &&
+        unit.unreadable.empty())
+      unit.unreadable = std::string("its <") + LocalName(element) + "> holds " + reason;
+  }
+
+  // The place of a unit and the names it goes by: its id, and its resname
+  // (1.2) or name (2.0).
+  bool StartUnit(pugi::xml_node element, ReadUnit& unit) {
+    PlaceOf(document, element, unit.line, unit.column);
+    const char* nameAttribute = version2 ? "name" : "resname";
+    const pugi::xml_attribute id = element.attribute("id");
+    if (id)
+      unit.id = AttributeText(id);
+    if (pugi::xml_attribute name = element.attribute(nameAttribute)) {
+      unit.name = AttributeText(name);
+      unit.named = true;
     }
-    if (std::strcmp(element.attribute("restype").value(), "x-gettext-domain-header") == 0) {
+    if (!id && !unit.named)
+      return Error(element, std::string(LocalName(element)) + " without an id");
+    return true;
+  }
+
+  bool ReadUnit12(pugi::xml_node element) {
+    ReadUnit unit;
+    if (!StartUnit(element, unit))
+      return false;
+    if (TrimmedAttribute(element, "restype") == "x-gettext-domain-header") {
       ReadHeaderUnit(element);
       return true;
     }
-    unit.obsolete = std::strcmp(element.attribute("translate").value(), "no") == 0;
+    unit.obsolete = TrimmedAttribute(element, "translate") == "no";
     pugi::xml_node source = Child(element, "source");
-    if (!source) {
-      Error(element, "trans-unit '" + unit.id + "' without a <source>");
-      return false;
-    }
-    if (!PlainText(source, unit.source)) {
-      Error(source, "markup inside the <source> of '" + unit.id + "', which plain text cannot hold");
-      return false;
-    }
+    if (!source)
+      return Error(element, "trans-unit '" + (unit.named ? unit.name : unit.id) +
+                                "' without a <source>");
+    ReadText(source, {}, unit.source, unit.sourceCodes, unit);
+    // translate-toolkit takes a unit that is not approved as fuzzy.
+    unit.fuzzy = TrimmedAttribute(element, "approved") == "no";
     if (pugi::xml_node target = Child(element, "target")) {
-      if (!PlainText(target, unit.target)) {
-        Error(target,
-              "markup inside the <target> of '" + unit.id + "', which plain text cannot hold");
-        return false;
-      }
-      const std::string state = target.attribute("state").value();
-      unit.fuzzy = state == "needs-translation" || state == "needs-review-translation" ||
-                   state == "new";
+      ReadText(target, {}, unit.target, unit.targetCodes, unit);
+      unit.fuzzy = unit.fuzzy || NeedsWork12(TrimmedAttribute(target, "state"));
     }
     ReadLocation(element, unit);
     file.units.push_back(std::move(unit));
     return true;
   }
 
+  // A 2.0 unit: its segments and the ignorable text between them make one
+  // text; it needs work when a segment is not translated yet ("initial",
+  // which is also what a segment without a state is).
+  bool ReadUnit20(pugi::xml_node element) {
+    ReadUnit unit;
+    if (!StartUnit(element, unit))
+      return false;
+    OriginalData data;
+    for (pugi::xml_node item : Child(element, "originalData").children())
+      if (Named(item, "data"))
+        ReadText(item, {}, data[AttributeText(item.attribute("id"))], unit.sourceCodes, unit);
+    unit.sourceCodes.clear();
+    bool whole = true;  // every segment has a target
+    bool any = false;
+    for (pugi::xml_node part : element.children()) {
+      const bool segment = Named(part, "segment");
+      if (!segment && !Named(part, "ignorable"))
+        continue;
+      any = true;
+      pugi::xml_node source = Child(part, "source");
+      pugi::xml_node target = Child(part, "target");
+      ReadText(source, data, unit.source, unit.sourceCodes, unit);
+      if (target)
+        ReadText(target, data, unit.target, unit.targetCodes, unit);
+      else if (segment)
+        whole = false;
+      else  // ignorable text without a target stands in the target as in the source
+        ReadText(source, data, unit.target, unit.targetCodes, unit);
+      const std::string_view state = TrimmedAttribute(part, "state");
+      if (segment && target && (state.empty() || state == "initial"))
+        unit.fuzzy = true;
+    }
+    if (!any)
+      return Error(element, "unit '" + (unit.named ? unit.name : unit.id) + "' without a <segment>");
+    if (!whole) {
+      unit.target.clear();
+      unit.targetCodes.clear();
+    }
+    file.units.push_back(std::move(unit));
+    return true;
+  }
+
+  // Units anywhere below `node`, groups included, in document order.
+  void Collect(pugi::xml_node node, std::vector<pugi::xml_node>& units) {
+    const char* unitName = version2 ? "unit" : "trans-unit";
+    for (pugi::xml_node child : node.children()) {
+      if (Named(child, unitName))
+        units.push_back(child);
+      else if (child.type() == pugi::node_element)
+        Collect(child, units);
+    }
+  }
+
   bool Read() {
-    pugi::xml_document document;
-    // Whitespace-only text is kept: a translation may be a single space.
-    const pugi::xml_parse_result parsed = document.load_buffer(
-        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata,
-        pugi::encoding_utf8);
-    if (!parsed) {
-      Diagnostic diagnostic{path, 1, 1, Severity::kError,
-                            std::string("malformed XML: ") + parsed.description()};
-      lines.PositionOf(static_cast<size_t>(parsed.offset), diagnostic.line, diagnostic.column);
-      out.push_back(diagnostic);
+    pugi::xml_node root = document.tree.document_element();
+    if (!Named(root, "xliff"))
+      return Error(root, std::string("not an XLIFF document: the root element is <") +
+                             root.name() + ">");
+    const std::string version(TrimmedAttribute(root, "version"));
+    version2 = version.compare(0, 2, "2.") == 0;
+    if (!version2 && !version.empty() && version.compare(0, 2, "1.") != 0)
+      return Error(root, "XLIFF version " + version + ", which is not read here (1.2 and 2.0 are)");
+    if (version2 && !TakeLanguage(root, "trgLang"))
       return false;
-    }
-    pugi::xml_node root = document.document_element();
-    if (!Named(root, "xliff")) {
-      Error(root, std::string("not an XLIFF document: the root element is <") + root.name() + ">");
-      return false;
-    }
+    std::vector<pugi::xml_node> units;
     for (pugi::xml_node element : root.children()) {
       if (!Named(element, "file"))
         continue;
-      const std::string language = element.attribute("target-language").value();
-      if (!language.empty() && file.language.empty()) {
-        file.language = language;
-        Place(element, file.languageLine, file.languageColumn);
-      } else if (!language.empty() && language != file.language) {
-        Error(element, "a second <file> for another language (" + language + ", not " +
-                           file.language + ")");
+      if (!version2 && !TakeLanguage(element, "target-language"))
         return false;
-      }
-      Collect(element);
+      Collect(element, units);
     }
+    file.units.reserve(units.size());
     for (pugi::xml_node element : units)
-      if (!ReadUnitElement(element))
+      if (!(version2 ? ReadUnit20(element) : ReadUnit12(element)))
         return false;
+    if (file.languageLine == 0)
+      PlaceOf(document, root, file.languageLine, file.languageColumn);
     return true;
   }
 };
@@ -288,6 +304,9 @@ bool ReadXliffFile(const std::string& path, const std::string& bytes, Translatio
                    DiagnosticList& out) {
   file = TranslationFile();
   file.name = path;
-  Reader reader{path, bytes, file, out, LineIndex(bytes), {}};
+  XmlDocument document;
+  if (!LoadXmlDocument(path, bytes, document, out))
+    return false;
+  Reader reader{document, file, out};
   return reader.Read();
 }

@@ -1,4 +1,4 @@
-// Catalogs as XLIFF 1.2 files, read and written with pugixml.
+// Catalogs as XLIFF files: written as XLIFF 1.2, read as 1.2 or 2.0.
 #pragma once
 
 #include <string>
@@ -11,7 +11,9 @@
 // <note> per comment line; a template has no targets.
 std::string XliffFileBytes(const Catalog& catalog);
 
-// Reads the XLIFF document `bytes` of the file `path`. False when it is not
-// well-formed XML or not XLIFF, with the error and its position in `out`.
+// Reads the XLIFF 1.2 or 2.0 document `bytes` of the file `path`. False when
+// it is not well-formed XML or not XLIFF, with the error and its position in
+// `out`. A unit whose target cannot be read as text is kept with the reason
+// in `unreadable`.
 bool ReadXliffFile(const std::string& path, const std::string& bytes, TranslationFile& file,
                    DiagnosticList& out);

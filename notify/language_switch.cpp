@@ -2,6 +2,8 @@
 // search and the message, or the message box.
 #include "notify/language_switch.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "base/key_fold.h"
@@ -28,15 +30,21 @@ int LanguageIndex(const char* argument) {
   return index;
 }
 
-bool SendLanguageMessage(int index) {
-  WindowHandle window = FindTopLevelWindow(kGameWindowClass);
+SendOutcome SendLanguageMessage(int index, int waitMilliseconds) {
+  const auto start = std::chrono::steady_clock::now();
+  WindowHandle window = FindTopLevelWindow(kGameWindowClass, waitMilliseconds);
   if (!window.found)
-    return false;
-  // The game's answer is not read.
-  SendWindowMessage(window, kLanguageMessageBase + static_cast<uint32_t>(index),
-                    kLanguageWordParam, kLanguageLongParam);
+    return SendOutcome::kNoWindow;
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+  const int left = static_cast<int>(std::max<long long>(1, waitMilliseconds - spent));
+  // The game's result is not read, only whether it answered.
+  const bool answered =
+      SendWindowMessage(window, kLanguageMessageBase + static_cast<uint32_t>(index),
+                        kLanguageWordParam, kLanguageLongParam, left);
   ReleaseWindow(window);
-  return true;
+  return answered ? SendOutcome::kAnswered : SendOutcome::kNoAnswer;
 }
 
 int SwitchGameLanguage(const char* argument) {
@@ -44,7 +52,7 @@ int SwitchGameLanguage(const char* argument) {
   if (index < 0)
     return 0;
   // Whatever the game does with the message, the result is 0.
-  if (SendLanguageMessage(index))
+  if (SendLanguageMessage(index, kSwitchWaitMilliseconds) != SendOutcome::kNoWindow)
     return 0;
   ShowMessageBox(kWindowMissingText, kWindowMissingCaption, kMessageBoxStyle);
   return -1;

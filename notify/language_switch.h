@@ -5,9 +5,15 @@
 // code. Codes are matched whole, with A..Z counted as a..z and nothing else mapped.
 int LanguageIndex(const char* argument);
 
+enum class SendOutcome {
+  kAnswered,  // the game's window handled the message
+  kNoWindow,  // there is no such window
+  kNoAnswer,  // the window did not handle it in time, or is hung
+};
+
 // Sends the game's window the message of language `index` (0..4) and waits
-// until it is handled; false, with nothing shown, when there is no such window.
-bool SendLanguageMessage(int index);
+// until it is handled, at most `waitMilliseconds` in all; nothing is shown.
+SendOutcome SendLanguageMessage(int index, int waitMilliseconds);
 
 // When `argument` is a language code, sends the game's window the message of
 // that language and returns 0, or shows the message box "Dravex window not

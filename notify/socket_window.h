@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-// How long a find, a send or a read of a request waits at most.
+// How long the window waits at most for a request to arrive whole and for
+// its answer to go out.
 const int kWindowWaitMilliseconds = 10000;
 
 // A message as it goes over the connection: 24 bytes, little-endian:

@@ -10,14 +10,21 @@ struct WindowHandle {
   std::intptr_t id = 0;
 };
 
+// How long each step of the language switch waits at most for the game: the
+// search for its window and the message.
+const int kSwitchWaitMilliseconds = 10000;
+
 // The current user's top-level window of class `className`, whatever its
-// title; `found` is false when there is none.
-WindowHandle FindTopLevelWindow(const char* className);
+// title; `found` is false when there is none, or when the search would take
+// longer than `waitMilliseconds` (a window that takes no more connections).
+WindowHandle FindTopLevelWindow(const char* className,
+                                int waitMilliseconds = kSwitchWaitMilliseconds);
 
 // Sends `message` with its two parameters to `window` and returns once the
-// window has handled it, or after at most 10 seconds. The answer is not read.
-void SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wordParam,
-                       int64_t longParam);
+// window has handled it (true), or when it has not within `waitMilliseconds`
+// or is hung (false). The window's result is not read.
+bool SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wordParam,
+                       int64_t longParam, int waitMilliseconds = kSwitchWaitMilliseconds);
 
 // Gives back what FindTopLevelWindow took for `window`.
 void ReleaseWindow(WindowHandle window);

@@ -14,13 +14,13 @@
 
 namespace {
 
-int NewWindowSocket() {
+int NewWindowSocket(int waitMilliseconds) {
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   if (fd < 0)
     return -1;
   fcntl(fd, F_SETFD, FD_CLOEXEC);
   // Bounds a connect to a window that takes no more connections, and the send.
-  timeval limit = {kWindowWaitMilliseconds / 1000, 0};
+  timeval limit = {waitMilliseconds / 1000, (waitMilliseconds % 1000) * 1000};
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   return fd;
 }
@@ -57,7 +57,7 @@ void WaitForEnter(int tty) {
 
 }  // namespace
 
-WindowHandle FindTopLevelWindow(const char* className) {
+WindowHandle FindTopLevelWindow(const char* className, int waitMilliseconds) {
   WindowHandle window;
   // A directory that another user could have made or can reach holds no window of ours.
   const std::string directory = WindowDirectoryPath();
@@ -65,7 +65,7 @@ WindowHandle FindTopLevelWindow(const char* className) {
   sockaddr_un address;
   if (!CheckWindowDirectory(directory, error) || !WindowAddress(directory, className, address))
     return window;
-  int fd = NewWindowSocket();
+  int fd = NewWindowSocket(waitMilliseconds);
   if (fd < 0)
     return window;
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
@@ -78,8 +78,8 @@ WindowHandle FindTopLevelWindow(const char* className) {
   return window;
 }
 
-void SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wordParam,
-                       int64_t longParam) {
+bool SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wordParam,
+                       int64_t longParam, int waitMilliseconds) {
   const int fd = static_cast<int>(window.id);
   WindowRequest request;
   request.message = message;
@@ -88,10 +88,10 @@ void SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wordParam
   unsigned char bytes[kWindowRequestSize];
   EncodeWindowRequest(request, bytes);
   if (!SendAll(fd, bytes, sizeof bytes))
-    return;
+    return false;
   // The reply says the window has handled the message; its value is not read.
   unsigned char reply[kWindowReplySize];
-  ReceiveAll(fd, reply, sizeof reply, kWindowWaitMilliseconds);
+  return ReceiveAll(fd, reply, sizeof reply, waitMilliseconds) == sizeof reply;
 }
 
 void ReleaseWindow(WindowHandle window) {

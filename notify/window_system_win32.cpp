@@ -3,14 +3,7 @@
 
 #include <windows.h>
 
-namespace {
-
-// A game that stops handling its messages must not hold the tool for longer.
-const UINT kSendTimeoutMilliseconds = 10000;
-
-}  // namespace
-
-WindowHandle FindTopLevelWindow(const char* className) {
+WindowHandle FindTopLevelWindow(const char* className, int) {
   WindowHandle window;
   HWND hwnd = FindWindowA(className, nullptr);
   if (hwnd) {
@@ -20,14 +13,14 @@ WindowHandle FindTopLevelWindow(const char* className) {
   return window;
 }
 
-void SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wordParam,
-                       int64_t longParam) {
+bool SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wordParam,
+                       int64_t longParam, int waitMilliseconds) {
   // Returns when the window has handled the message, when it is hung, or after
-  // the time-out; neither the outcome nor the window's result is read.
+  // the time-out; the window's result is not read.
   DWORD_PTR result = 0;
-  SendMessageTimeoutA(reinterpret_cast<HWND>(window.id), message, static_cast<WPARAM>(wordParam),
-                      static_cast<LPARAM>(longParam), SMTO_ABORTIFHUNG, kSendTimeoutMilliseconds,
-                      &result);
+  return SendMessageTimeoutA(reinterpret_cast<HWND>(window.id), message,
+                             static_cast<WPARAM>(wordParam), static_cast<LPARAM>(longParam),
+                             SMTO_ABORTIFHUNG, static_cast<UINT>(waitMilliseconds), &result) != 0;
 }
 
 void ReleaseWindow(WindowHandle window) {

@@ -1,13 +1,14 @@
 #!/bin/sh
 # Builds and runs every test: an optimised build and one with the address and
-# undefined-behaviour sanitizers, the Windows programs under Wine, the .deb and
+# undefined-behaviour sanitizers, one with ThreadSanitizer (the batch and
+# the watch on several threads), the Windows programs under Wine, the .deb and
 # the Windows zip (scripts/test-packages.sh), a short run of each fuzz target,
 # and the benchmark's smoke test. Ends with one line per step, under it each
 # test or part that skipped, and "all N steps passed" (nothing skipped), "N of
 # N steps passed (M parts of them skipped, named above)", or how many failed
 # (exit status 1).
 #
-#   scripts/test.sh           everything (about nine minutes, three of them fuzzing)
+#   scripts/test.sh           everything (about ten minutes, three of them fuzzing)
 #   scripts/test.sh --quick   the two native builds and their tests only
 #
 # The Windows tests, the packages' proof, the fuzz run and the benchmark smoke
@@ -21,7 +22,7 @@ quick=0
 case "${1:-}" in
   --quick) quick=1 ;;
   "") ;;
-  -h|--help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,18s/^# \{0,1\}//p' "$0"; exit 0 ;;
   *) echo "scripts/test.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
 esac
 jobs=$(scripts/jobs.sh)
@@ -48,6 +49,12 @@ sanitizer_tests() {
   cmake --preset asan
   cmake --build --preset asan -j "$jobs"
   ctest --preset asan -j "$jobs"
+}
+
+thread_sanitizer_tests() {
+  cmake --preset tsan
+  cmake --build --preset tsan -j "$jobs"
+  ctest --preset tsan -j "$jobs"
 }
 
 windows_tests() {
@@ -133,6 +140,7 @@ step() {
 step "optimised build and tests (build/)" release_tests
 step "sanitizer build and tests (build-asan/)" sanitizer_tests
 if [ $quick = 0 ]; then
+  step "ThreadSanitizer build and tests (build-tsan/)" thread_sanitizer_tests
   step "Windows programs under Wine (build-win/, build-wine/)" windows_tests
   step "the .deb and the Windows zip (scripts/test-packages.sh)" package_tests
   step "fuzz targets, ${FUZZ_SECONDS:-60} s each (build-fuzz/)" fuzz_run

@@ -2,6 +2,7 @@
 // (or of another folder) that match strings.* (ASCII case ignored).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,3 +22,7 @@ bool ListSourceFiles(std::vector<std::string>& FoundFiles);
 
 // The same search in `folder` (a path as the command line gives it).
 bool ListSourceFilesIn(const std::string& folder, std::vector<std::string>& FoundFiles);
+
+// The size in bytes of the entry `name` of the current directory, as the
+// listing sees it: 0 for anything but a regular file, or when it cannot be had.
+uint64_t ListedFileSize(const std::string& name);

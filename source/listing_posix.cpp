@@ -3,6 +3,7 @@
 #include "source/listing.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -29,4 +30,11 @@ bool ListSourceFilesIn(const std::string& folder, std::vector<std::string>& Foun
   });
   FoundFiles.insert(FoundFiles.end(), names.begin(), names.end());
   return !names.empty();
+}
+
+uint64_t ListedFileSize(const std::string& name) {
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return 0;
+  return uint64_t(info.st_size);
 }

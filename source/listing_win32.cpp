@@ -67,3 +67,11 @@ bool ListSourceFilesIn(const std::string& folder, std::vector<std::string>& Foun
   const bool separated = last == '\\' || last == '/' || last == ':';
   return Search(folder + (separated ? "" : "\\") + "strings.*", FoundFiles);
 }
+
+uint64_t ListedFileSize(const std::string& name) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return 0;
+  return uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+}

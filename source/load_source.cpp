@@ -1,14 +1,39 @@
 // LoadSourceFile: one seek to learn the size, one read into one block that
 // is not zero-filled (and, when asked, a read of the first two bytes); a
-// short read leaves nothing behind.
+// large file is read in pieces on several cores at once, each into its own
+// stretch of the block, so that the first touch of its fresh pages is shared
+// out too. A short read leaves nothing behind.
 #include "source/source_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "base/byte_order.h"
-#include "source/text_memory.h"
+#include "base/parallel.h"
+#include "base/positional_io.h"
 
 namespace {
+
+// Pieces of a file smaller than this are not worth a thread of their own.
+const size_t kReadPieceBytes = size_t(1) << 21;
+
+// Reads the `length` bytes of the file from byte 2 on into `into`.
+bool ReadBody(FILE* stream, char* into, size_t length) {
+  const size_t pieces = std::min(ParallelWidth(), length / kReadPieceBytes);
+  if (pieces < 2 || !HasPositionalAccess(stream)) {
+    return std::fseek(stream, 2, SEEK_SET) == 0 &&
+           std::fread(into, 1, length, stream) == length;
+  }
+  std::atomic<bool> whole{true};
+  ParallelFor(pieces, [&](size_t k) {
+    const size_t from = k * length / pieces;
+    const size_t to = (k + 1) * length / pieces;
+    if (!ReadAt(stream, 2 + from, into + from, to - from))
+      whole = false;
+  });
+  return whole;
+}
 
 bool ReadText(FILE* stream, TextBlock& text, std::string* head) {
   if (std::fseek(stream, 0, SEEK_END) != 0)
@@ -26,15 +51,10 @@ bool ReadText(FILE* stream, TextBlock& text, std::string* head) {
   if (uint64_t(length) + 2 > kTextBlockByteLimit)
     return false;
   text.resize(length / 2 + 1);
-  AdviseLargePages(text.data(), 2 * text.size());
-  if (length > 0) {
-    if (std::fseek(stream, 2, SEEK_SET) != 0)
-      return false;
-    // A file cut while it is read comes up short: the block then holds
-    // units that were never read, and the whole text is given up.
-    if (std::fread(text.data(), 1, length, stream) != length)
-      return false;
-  }
+  // A file cut while it is read comes up short: the block then holds units
+  // that were never read, and the whole text is given up.
+  if (length > 0 && !ReadBody(stream, reinterpret_cast<char*>(text.data()), length))
+    return false;
   // An odd last byte landed in the zero unit's place; it is not part of the text.
   text[length / 2] = 0;
   return true;

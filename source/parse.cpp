@@ -3,12 +3,14 @@
 // noted with their positions; and buildstrings' console warnings for them.
 #include "source/parse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "base/parallel.h"
 #include "console/console.h"
 
 namespace {
@@ -124,10 +126,24 @@ struct TextLine {
 
 enum LineEnd { kNoLineEnd, kLf, kCrLf };
 
+// What the parse of one piece of the text gives: the parse of the whole text
+// is one piece, or several that are put together in their order.
+struct PieceResult {
+  std::vector<Entry> entries;
+  std::vector<TextPosition> positions;
+  std::vector<Finding> findings;
+  bool endLineFound = false;
+  TextPosition end;
+  size_t restOffset = 0;
+  TextPosition restAt;
+  uint32_t lines = 0;  // lines read
+};
+
 struct Parser {
-  char16_t* text;
-  char16_t* end;  // the closing zero unit
-  ParsedSource& out;
+  char16_t* text;  // the block's first unit: offsets count from here
+  char16_t* end;   // the end of the piece: the text's closing zero unit in the last one
+  bool last;       // the piece ends where the text does
+  PieceResult& out;
   bool check;
   char16_t* cursor;
   uint32_t line = 0;
@@ -154,7 +170,7 @@ void NoteLineEnd(Parser& p, const TextLine& current) {
   }
 }
 
-// Takes the next line; false at the end of the text. For a value line the
+// Takes the next line; false at the end of the piece. For a value line the
 // scan that finds its end also finds its first backslash.
 bool NextLine(Parser& p, TextLine& current, bool value) {
   if (p.cursor == p.end)
@@ -242,14 +258,18 @@ TextPosition AfterLastLine(const Parser& p, const char16_t* lastStart) {
   return TextPosition{p.line, ColumnOf(p.end, lastStart)};
 }
 
+// Parses the lines of the piece at the cursor. A piece that is not the last
+// one starts in identifier position and ends after a line that holds no
+// STR_, so that no identifier line waits for its value in the next piece.
 void Walk(Parser& p) {
-  TextLine current{p.text, p.text, p.text, p.text};
+  TextLine current{p.cursor, p.cursor, p.cursor, p.cursor};
   while (NextLine(p, current, false)) {
     if (current.stop != current.start && *current.start == u'$') {
       p.out.endLineFound = true;
       p.out.end = TextPosition{p.line, 1};
       p.out.restOffset = static_cast<size_t>(p.cursor - p.text);
       p.out.restAt = AfterLastLine(p, current.start);
+      p.out.lines = p.line;
       return;
     }
     char16_t* mark = const_cast<char16_t*>(FindMark(current.start, current.stop));
@@ -269,7 +289,7 @@ void Walk(Parser& p) {
     const uint32_t markColumn = ColumnOf(mark, current.start);
     if (!NextLine(p, current, true)) {
       entry.valueOffset = ByteOffset(p, p.end);
-      p.out.entries.entries.push_back(entry);
+      p.out.entries.push_back(entry);
       if (p.check)
         Note(p.out.findings, FindingKind::kMissingValueLine, identifierLine, markColumn);
       break;
@@ -281,12 +301,153 @@ void Walk(Parser& p) {
     current.start[length] = 0;
     entry.valueOffset = ByteOffset(p, current.start);
     entry.valueLength = static_cast<uint32_t>(length);
-    p.out.entries.entries.push_back(entry);
+    p.out.entries.push_back(entry);
   }
+  p.out.lines = p.line;
+  if (!p.last)
+    return;
   p.out.end = AfterLastLine(p, current.start);
-  p.out.restOffset = p.out.textUnits;
+  p.out.restOffset = static_cast<size_t>(p.end - p.text);
   p.out.restAt = p.out.end;
   Note(p.out.findings, FindingKind::kMissingEndLine, p.out.end.line, p.out.end.column);
+}
+
+// Parses the piece [from, to) of the text that starts at `text`.
+void ParsePiece(char16_t* text, char16_t* from, char16_t* to, bool last, bool check,
+                PieceResult& out) {
+  // Room for an entry every 32 units, about twice what a source holds, so
+  // that the list seldom grows: only the room it fills takes memory.
+  out.entries.reserve(size_t(to - from) / 32 + 16);
+  Parser p{text, to, last, out, check, from};
+  Walk(p);
+}
+
+// Pieces of the text smaller than this are not worth a thread of their own.
+const size_t kParsePieceUnits = size_t(1) << 17;
+
+// Where the text may be cut for the parse: the start of a line after one
+// that holds no STR_. Whatever position that line had, the next one is in
+// identifier position, so the piece from there parses as the whole text
+// would. Looks at a few lines after `from`, and gives nullptr when none of
+// them will do; `searched` is where it stopped looking.
+const char16_t* CutAfter(const char16_t* from, const char16_t* limit, const char16_t*& searched) {
+  const int kLinesTried = 64;
+  const char16_t* lineFeed = FindLineFeed(from, limit);
+  for (int tried = 0; tried < kLinesTried && lineFeed != limit; ++tried) {
+    const char16_t* start = lineFeed + 1;
+    lineFeed = FindLineFeed(start, limit);
+    if (lineFeed != limit && lineFeed + 1 != limit && !FindMark(start, lineFeed)) {
+      searched = lineFeed + 1;
+      return searched;
+    }
+  }
+  searched = lineFeed;
+  return nullptr;
+}
+
+// True when a line of [from, to), which starts a line, begins with "$": only
+// in such a piece can the parse meet an end line.
+bool HoldsDollarLine(const char16_t* from, const char16_t* to) {
+  for (const char16_t* at = from; at != to; ++at) {
+    at = FindAnyOf(at, to, u'$', u'$', u'$');
+    if (at == to)
+      return false;
+    if (at == from || at[-1] == u'\n')
+      return true;
+  }
+  return false;
+}
+
+// Moves the lines of a piece that follows `lines` lines of the text on by
+// that many.
+void ShiftLines(PieceResult& piece, uint32_t lines) {
+  for (Finding& finding : piece.findings)
+    finding.at.line += lines;
+  for (TextPosition& position : piece.positions)
+    position.line += lines;
+  piece.end.line += lines;
+  piece.restAt.line += lines;
+}
+
+// Puts the pieces, parsed up to the one that met the end line or the last
+// one, `used` of them, together into `parsed` in their order; on several
+// threads when the text is `large`.
+void JoinPieces(std::vector<PieceResult>& pieces, size_t used, bool large, ParsedSource& parsed) {
+  uint32_t lines = 0;
+  size_t entryCount = 0;
+  for (size_t k = 0; k < used; ++k) {
+    ShiftLines(pieces[k], lines);
+    lines += pieces[k].lines;
+    entryCount += pieces[k].entries.size();
+  }
+  std::vector<Entry>& entries = parsed.entries.entries;
+  if (used == 1) {
+    entries = std::move(pieces[0].entries);
+  } else {
+    std::vector<size_t> at(used + 1, 0);
+    for (size_t k = 0; k < used; ++k)
+      at[k + 1] = at[k] + pieces[k].entries.size();
+    entries.resize(entryCount);
+    ParallelForIf(large, used, [&](size_t k) {
+      std::copy(pieces[k].entries.begin(), pieces[k].entries.end(), entries.begin() + at[k]);
+      std::vector<Entry>().swap(pieces[k].entries);
+    });
+  }
+  for (size_t k = 0; k < used; ++k) {
+    PieceResult& piece = pieces[k];
+    parsed.findings.insert(parsed.findings.end(), piece.findings.begin(), piece.findings.end());
+    parsed.positions.insert(parsed.positions.end(), piece.positions.begin(), piece.positions.end());
+  }
+  const PieceResult& closing = pieces[used - 1];
+  parsed.endLineFound = closing.endLineFound;
+  parsed.end = closing.end;
+  parsed.restOffset = closing.restOffset;
+  parsed.restAt = closing.restAt;
+}
+
+// The parse of the whole text in pieces of about `pieceUnits` units, as many
+// at once as the cores take. The pieces up to the first one that holds a line
+// beginning with "$" are parsed at once; when that line is no end line, the
+// pieces up to the next such one follow, and so on. So no piece after the end
+// line is parsed, and the text after it stays as it was loaded.
+void ParseInPieces(char16_t* text, size_t units, size_t pieceUnits, bool check,
+                   ParsedSource& parsed) {
+  char16_t* end = text + units;
+  std::vector<char16_t*> starts{text};
+  pieceUnits = std::max<size_t>(pieceUnits, 1);
+  const char16_t* searched = text;
+  for (size_t target = pieceUnits; target < units; target += pieceUnits) {
+    if (searched >= end)
+      break;  // no line feed after the last cut: the rest is one piece
+    const char16_t* from = std::max<const char16_t*>(text + target, searched);
+    if (const char16_t* cut = CutAfter(from, end, searched))
+      starts.push_back(const_cast<char16_t*>(cut));
+    target = std::max(target, size_t(searched - text));
+  }
+  const size_t count = starts.size();
+  starts.push_back(end);
+  // Pieces are shared out over the cores when the text is large enough that
+  // they pay for it; smaller pieces (of a test) go one after another.
+  const bool large = units >= 2 * kParsePieceUnits;
+  std::vector<char> dollar(count, 0);
+  if (count > 1)
+    ParallelForIf(large, count, [&](size_t k) { dollar[k] = HoldsDollarLine(starts[k], starts[k + 1]); });
+  std::vector<PieceResult> pieces(count);
+  size_t first = 0;
+  size_t used = 0;
+  while (used == 0) {
+    size_t last = first;
+    while (last + 1 < count && !dollar[last])
+      ++last;
+    ParallelForIf(large, last - first + 1, [&](size_t k) {
+      ParsePiece(text, starts[first + k], starts[first + k + 1], first + k + 1 == count, check,
+                 pieces[first + k]);
+    });
+    if (pieces[last].endLineFound || last + 1 == count)
+      used = last + 1;
+    first = last + 1;
+  }
+  JoinPieces(pieces, used, large, parsed);
 }
 
 void Warn(const char* text) {
@@ -295,15 +456,32 @@ void Warn(const char* text) {
 
 }  // namespace
 
-void ParseSource(TextBlock&& text, ParsedSource& parsed, ParseDetail detail) {
+namespace {
+
+void ParseWhole(TextBlock&& text, ParsedSource& parsed, bool check, size_t pieceUnits) {
   parsed = ParsedSource();
   if (text.empty())
     text.push_back(0);
   parsed.textUnits = text.size() - 1;
   parsed.entries.block = std::move(text);
-  char16_t* begin = parsed.entries.block.data();
-  Parser p{begin, begin + parsed.textUnits, parsed, detail == ParseDetail::kCheck, begin};
-  Walk(p);
+  ParseInPieces(parsed.entries.block.data(), parsed.textUnits, pieceUnits, check, parsed);
+}
+
+}  // namespace
+
+void ParseSourceInPieces(TextBlock&& text, ParsedSource& parsed, size_t pieceUnits) {
+  ParseWhole(std::move(text), parsed, false, pieceUnits);
+}
+
+void ParseSource(TextBlock&& text, ParsedSource& parsed, ParseDetail detail) {
+  // The checker's parse notes what spans lines (the first line end, for
+  // one): it reads the text as one piece.
+  const size_t units = text.empty() ? 0 : text.size() - 1;
+  const size_t width = ParallelWidth();
+  size_t pieceUnits = units + 1;
+  if (detail == ParseDetail::kConvert && units / width >= kParsePieceUnits)
+    pieceUnits = units / width + 1;
+  ParseWhole(std::move(text), parsed, detail == ParseDetail::kCheck, pieceUnits);
 }
 
 void PrintFindings(const std::vector<Finding>& findings) {

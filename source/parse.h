@@ -64,7 +64,14 @@ struct ParsedSource {
 // Parses `text`, the units of a source file's text followed by one zero unit
 // (as LoadSourceFile gives it), and takes the block over: `parsed.entries`
 // refers into it. Stops at the end line or, without one, at the end of the text.
+// A large text is parsed in pieces on several cores, with the same result.
 void ParseSource(TextBlock&& text, ParsedSource& parsed, ParseDetail detail = ParseDetail::kConvert);
+
+// The same with ParseDetail::kConvert, the text cut into pieces of about
+// `pieceUnits` units (at line starts where the cut changes nothing), parsed
+// at once as far as the cores go and put together: the result is that of
+// the parse in one piece, whatever the size.
+void ParseSourceInPieces(TextBlock&& text, ParsedSource& parsed, size_t pieceUnits);
 
 // Writes buildstrings' console warnings for the findings it reports, in their order.
 void PrintFindings(const std::vector<Finding>& findings);

@@ -18,6 +18,10 @@ struct EntryLess {
 // keep their order in the list. The entries are not touched.
 std::vector<uint32_t> KeyOrder(const EntryList& aEntries);
 
+// KeyOrder through `buckets` buckets (2 to 256) over `ranges` ranges of the
+// list, as a large list is sorted on several cores; the same order.
+std::vector<uint32_t> KeyOrderInBuckets(const EntryList& aEntries, size_t buckets, size_t ranges);
+
 // Puts the entries into key order, in place; equal keys keep their order.
 // The strings stay where they are in the block.
 void SortEntries(EntryList& aEntries);

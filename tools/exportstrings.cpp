@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/atomic_file.h"
-#include "base/whole_file.h"
 #include "interchange/command_line.h"
 #include "interchange/export_catalog.h"
+#include "interchange/file_output.h"
 #include "interchange/languages.h"
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
@@ -118,28 +118,40 @@ int Export(Options& options, const Arguments& arguments) {
   if (options.isTemplate && format == Format::kPo)
     catalog.targetTag.clear();
 
-  std::string bytes, error;
+  // Where the file goes is settled first: nothing is read for a file that
+  // cannot be written.
+  const std::string path = options.output.empty() ? DefaultOutput(options, format) : options.output;
+  const bool toStandardOutput = path == kStandardOutputOperand;
+  ReplacedFile output;
+  std::string error;
+  if (!toStandardOutput && IsStringsFileName(path))
+    return Failure(kProgram, "will not write '" + path +
+                "': strings.* and bstrings.* are the names of the game's string files");
+  if (!toStandardOutput && !FindWritableFile(path, output, error))
+    return Failure(kProgram, "cannot write '" + path + "': " + error);
+
   progress.Step("reading " + catalog.referenceName);
-  const FileStatus referenceRead = ReadWholeFile(catalog.referenceName, bytes);
-  if (!referenceRead)
-    return Failure(kProgram, "cannot read the reference '" + catalog.referenceName +
-                "': " + referenceRead.reason);
   SourceView reference;
-  ViewSource(bytes, reference);
+  bool missing;
+  if (!ReadSourceFile(catalog.referenceName, reference, missing, error))
+    return Failure(kProgram, "cannot read the reference '" + catalog.referenceName + "': " + error);
 
   const std::string languageName = "strings." + options.language;
   SourceView language;
   bool haveLanguage = false;
   if (!options.isTemplate) {
-    // A language without a file yet is exported untranslated; one that
-    // cannot be read is an error.
+    // A language of the game without a file yet is exported untranslated;
+    // one that cannot be read is an error, and so is a name that is none
+    // of the game's languages and has no file (a typing error, or a tag
+    // such as "fr" that an import would take for another language).
     progress.Step("reading " + languageName);
-    const FileStatus read = ReadWholeFile(languageName, bytes);
-    haveLanguage = bool(read);
-    if (haveLanguage)
-      ViewSource(bytes, language);
-    else if (!read.missing)
-      return Failure(kProgram, "cannot read '" + languageName + "': " + read.reason);
+    haveLanguage = ReadSourceFile(languageName, language, missing, error);
+    if (!haveLanguage && !missing)
+      return Failure(kProgram, "cannot read '" + languageName + "': " + error);
+    if (!haveLanguage && LanguageTagOf(options.language).empty())
+      return Failure(kProgram, "there is no " + languageName + ", and '" + options.language +
+                  "' is none of the game's languages (eng, fre, ger, ita, spa); --template "
+                  "writes a file for a new one");
   }
 
   DiagnosticList findings;
@@ -148,7 +160,6 @@ int Export(Options& options, const Arguments& arguments) {
                findings);
   reference = SourceView();  // the catalog holds what the file needs
   language = SourceView();
-  const std::string path = options.output.empty() ? DefaultOutput(options, format) : options.output;
   progress.Step("writing " + ShownOutputName(path));
   std::string out;
   if (format == Format::kXliff) {
@@ -157,11 +168,12 @@ int Export(Options& options, const Arguments& arguments) {
     return Failure(kProgram, error);
   }
   progress.Clear();  // before standard output, which may be the same terminal
-  const bool written = path == kStandardOutputOperand ? WriteStandardOutput(out, error)
-                                                      : WriteFileAtomically(path, out, error);
-  if (!written)
-    return Failure(kProgram, "cannot write " + ShownOutputName(path) + ": " + error);
   ReportAll(findings, options.quiet);
+  const bool written = toStandardOutput ? WriteStandardOutput(out, error)
+                                        : ReplaceFileAtomically(output, out, error);
+  if (!written)
+    return Failure(kProgram, "cannot write " + ShownOutputName(path) + ": " + error +
+                (output.exists ? "; it is as it was" : ""));
   return findings.empty() ? 0 : 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "cli/command_line.h"
 #include "notify/languages.h"
@@ -18,9 +19,11 @@ namespace {
 
 const char kProgram[] = "gamewindow";
 
-// The table the game shows now, the last one that loaded, in brief. Before
-// the first switch it has none, so every string of the first one counts as added.
-TableDigest g_shown;
+// The table the game shows now, the last one that loaded. Before the first
+// switch it has none, so every string of the first one counts as added.
+EntryList g_shown;
+// The table shown before it: a load goes into its memory, which is kept for that.
+EntryList g_spare;
 std::string g_showKey;  // empty: no --show
 bool g_showing = false;
 
@@ -34,23 +37,28 @@ std::string ShownString(const EntryList& table, const std::string& tableName) {
   return g_showKey + " is not in " + tableName;
 }
 
-// Loads bstrings.<code> of language `index` and says how that went; a table
-// that does not load leaves the one shown before in place.
+// Loads bstrings.<code> of language `index` and says how that went, then
+// shows the new table; a table that does not load leaves the one shown before
+// in place.
 void SwitchToLanguage(int index) {
   const std::string code = kLanguageCodes[index];
   const std::string name = "bstrings." + code;
   std::string error;
-  EntryList table;
-  if (!ReadStringTableFile(name, table, error)) {
+  if (!ReadStringTableFile(name, g_spare, error)) {
     PrintGameLine("Could not load '" + name + "': " + error);
     return;
   }
-  TableDigest digest = DigestTable(table);
-  PrintGameLine("Switched to " + code + ": " + std::to_string(table.size()) + " strings " +
-                DescribeChanges(CompareTables(g_shown, digest)));
+  PrintGameLine("Switched to " + code + ": " + std::to_string(g_spare.size()) + " strings " +
+                DescribeChanges(CompareEntryLists(g_shown, g_spare)));
+  std::swap(g_shown, g_spare);
   if (g_showing)
-    PrintGameLine(ShownString(table, name));
-  g_shown = std::move(digest);
+    PrintGameLine(ShownString(g_shown, name));
+  // The next load goes into the memory of this one's predecessor; after the
+  // first there is none, and memory taken then would slow that load down.
+  if (g_spare.block.capacity() < g_shown.block.size())
+    g_spare.block.assign(g_shown.block.size(), 0);
+  if (g_spare.entries.capacity() < g_shown.entries.size())
+    g_spare.entries.assign(g_shown.entries.size(), Entry());
 }
 
 bool IsLanguageMessage(uint32_t message, uint64_t wordParam, int64_t longParam) {

@@ -1,19 +1,17 @@
 // importstrings: takes translated PO or XLIFF files back into the source
 // string files of their languages, changing only what the translations change.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/atomic_file.h"
 #include "base/whole_file.h"
 #include "interchange/command_line.h"
+#include "interchange/file_output.h"
 #include "interchange/import_merge.h"
 #include "interchange/languages.h"
-#include "interchange/po_file.h"
 #include "interchange/source_view.h"
-#include "interchange/xliff_file.h"
-#include "source/encoding.h"
+#include "interchange/translation_input.h"
 #include "cli/progress.h"
 
 namespace {
@@ -71,13 +69,6 @@ std::string TakeOperands(const Arguments& arguments, Options& options) {
   return "";
 }
 
-// XLIFF starts with markup (after a byte-order mark and white space); PO never does.
-bool LooksLikeXml(const std::string& bytes) {
-  size_t at = bytes.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0 ? kUtf8Mark.size() : 0;
-  at = bytes.find_first_not_of(" \t\r\n", at);
-  return at != std::string::npos && bytes[at] == '<';
-}
-
 // One translation file read, with the language it goes into.
 struct Input {
   TranslationFile file;
@@ -93,11 +84,7 @@ bool ReadInput(const std::string& path, const Options& options, Input& input,
     out.push_back({shown, 0, 0, Severity::kError, "cannot read the file: " + read.reason});
     return false;
   }
-  const bool ok = LooksLikeXml(bytes) ? ReadXliffFile(shown, bytes, input.file, out)
-                                      : ReadPoFile(shown, bytes, input.file, out);
-  if (!ok)
-    return false;
-  if (!CheckDuplicateUnits(input.file, out))
+  if (!ReadTranslationFile(shown, bytes, input.file, out) || !CheckDuplicateUnits(input.file, out))
     return false;
   input.language = options.language;
   if (input.language.empty()) {
@@ -105,11 +92,10 @@ bool ReadInput(const std::string& path, const Options& options, Input& input,
     if (input.language.empty()) {
       const std::string said = input.file.language.empty()
                                    ? "names no language"
-                                   : "is for language '" + input.file.language + "'";
+                                   : "is for language '" + input.file.language +
+                                         "', which is none of en, fr, de, it, es";
       out.push_back({shown, input.file.languageLine, input.file.languageColumn, Severity::kError,
-                     "the file " + said +
-                         ", which is none of en, fr, de, it, es; --lang names the strings file "
-                         "to import into"});
+                     "the file " + said + "; --lang names the strings file to import into"});
       return false;
     }
   }
@@ -122,12 +108,48 @@ bool ReadInput(const std::string& path, const Options& options, Input& input,
   return true;
 }
 
-// The current bytes of strings.LANG; false with `missing` set when there is none.
-bool ReadTarget(const std::string& name, std::string& bytes, bool& missing, std::string& error) {
-  const FileStatus read = ReadWholeFile(name, bytes);
-  missing = read.missing;
-  error = read.reason;
-  return read || missing;
+// A language's strings file: what it holds now, and where a new version goes.
+struct Target {
+  std::string name;      // strings.LANG
+  bool missing = false;  // made new from the reference's layout
+  std::string original;
+  SourceView view;  // of `original`
+  ReplacedFile file;
+  std::string bytes;  // after the import
+  ImportCounts counts;
+};
+
+// Reads a target and checks that it may be written; false with the reason in `out`.
+bool ReadTarget(Target& target, DiagnosticList& out) {
+  auto refuse = [&](const std::string& problem) {
+    out.push_back({target.name, 0, 0, Severity::kError, problem + "; it is not written to"});
+    return false;
+  };
+  const FileStatus read = ReadWholeFile(target.name, target.original);
+  target.missing = read.missing;
+  if (!read && !read.missing)
+    return refuse("cannot read it: " + read.reason);
+  if (!target.missing) {
+    ViewSource(target.original, target.view);
+    const std::string problem = EncodingProblem(target.view);
+    if (!problem.empty())
+      return refuse(problem);
+  }
+  std::string problem;
+  if (!FindWritableFile(target.name, target.file, problem))
+    return refuse(problem);
+  return true;
+}
+
+// The summary line of a target.
+std::string Summary(const Target& target, bool written, const std::string& writeError) {
+  if (written)
+    return target.name + ": " + ShowCounts(target.counts) + "\n";
+  ImportCounts counts = target.counts;
+  const size_t lost = counts.updated + counts.added;
+  counts.updated = counts.added = 0;
+  return target.name + ": " + ShowCounts(counts) + "; not written (" + writeError + "), so " +
+         CountOf(lost, "change is", "changes are") + " not made\n";
 }
 
 int Import(Options& options, const Arguments& arguments) {
@@ -136,86 +158,91 @@ int Import(Options& options, const Arguments& arguments) {
     return UsageError(kProgram, problem);
   Progress progress(kProgram, options.quiet);
   const std::string referenceName = "strings." + options.reference;
-  std::string bytes, error;
   progress.Step("reading " + referenceName);
-  const FileStatus read = ReadWholeFile(referenceName, bytes);
-  if (!read)
-    return Failure(kProgram, "cannot read the reference '" + referenceName + "': " + read.reason);
   SourceView reference;
-  ViewSource(bytes, reference);
+  bool missing;
+  std::string error;
+  if (!ReadSourceFile(referenceName, reference, missing, error))
+    return Failure(kProgram, "cannot read the reference '" + referenceName + "': " + error);
 
-  // Every file is read before anything is written.
+  // Every file and every strings file it goes into is read and checked
+  // before anything is written.
   std::vector<Input> inputs(options.files.size());
-  DiagnosticList problems;
+  DiagnosticList findings;
   bool readable = true;
   for (size_t i = 0; i < options.files.size(); ++i) {
     progress.Step("reading " + ShownInputName(options.files[i]));
-    readable = ReadInput(options.files[i], options, inputs[i], problems) && readable;
+    readable = ReadInput(options.files[i], options, inputs[i], findings) && readable;
+  }
+  // Languages in the order the files name them.
+  std::vector<Target> targets;
+  for (const Input& input : inputs) {
+    bool seen = input.language.empty();
+    for (const Target& target : targets)
+      seen = seen || target.name == "strings." + input.language;
+    if (!seen) {
+      targets.emplace_back();
+      targets.back().name = "strings." + input.language;
+    }
+  }
+  for (Target& target : targets) {
+    progress.Step("reading " + target.name);
+    readable = ReadTarget(target, findings) && readable;
   }
   if (!readable) {
-    ReportAll(problems);
+    progress.Clear();
+    ReportAll(findings);
     WriteError("importstrings: nothing written\n");
     return 2;
   }
 
-  // Languages in the order the files name them; each file in turn on its language's text.
-  std::vector<std::string> languages;
-  for (const Input& input : inputs) {
-    bool seen = false;
-    for (const std::string& language : languages)
-      seen = seen || language == input.language;
-    if (!seen)
-      languages.push_back(input.language);
-  }
+  // Each file in turn on its language's text.
   bool notTaken = false;
-  bool writeFailed = false;
-  DiagnosticList findings;
-  std::string summary;
-  for (const std::string& language : languages) {
-    const std::string targetName = "strings." + language;
-    std::string original;
-    bool missing = false;
-    progress.Step("merging into " + targetName);
-    if (!ReadTarget(targetName, original, missing, error)) {
-      ReportAll(findings, options.quiet);
-      return Failure(kProgram, "cannot read '" + targetName + "': " + error);
-    }
-    std::string current = original;
-    bool exists = !missing;
-    ImportCounts counts;
+  for (Target& target : targets) {
+    progress.Step("merging into " + target.name);
+    target.bytes = target.original;
+    bool exists = !target.missing;
+    bool viewed = true;  // target.view is of target.bytes
     for (const Input& input : inputs) {
-      if (input.language != language)
+      if ("strings." + input.language != target.name)
         continue;
-      SourceView target;
-      if (exists)
-        ViewSource(current, target);
-      const size_t added = counts.added;
-      std::string next = ImportUnits(reference, referenceName, exists ? &target : nullptr,
-                                     input.file, options.import, counts, findings);
+      if (exists && !viewed)
+        ViewSource(target.bytes, target.view);
+      viewed = false;
+      const size_t added = target.counts.added;
+      std::string next = ImportUnits(reference, referenceName, exists ? &target.view : nullptr,
+                                     input.file, options.import, target.counts, findings);
       // A new file is made only once something goes into it.
-      if (exists || counts.added > added) {
-        current = std::move(next);
+      if (exists || target.counts.added > added) {
+        target.bytes = std::move(next);
         exists = true;
       }
     }
+    const ImportCounts& counts = target.counts;
     notTaken = notTaken || counts.stale + counts.fuzzy + counts.skipped > 0;
-    const bool changed = missing ? counts.added > 0 : current != original;
-    if (changed) {
-      progress.Step("writing " + targetName);
-      std::string error;
-      if (!WriteFileAtomically(targetName, current, error)) {
-        findings.push_back({targetName, 0, 0, Severity::kError, "cannot write: " + error});
-        writeFailed = true;
-      }
+  }
+
+  bool writeFailed = false;
+  std::string summary;
+  for (const Target& target : targets) {
+    const bool changed = target.missing ? target.counts.added > 0 : target.bytes != target.original;
+    std::string writeError;
+    if (changed)
+      progress.Step("writing " + target.name);
+    const bool written = !changed || ReplaceFileAtomically(target.file, target.bytes, writeError);
+    if (!written) {
+      findings.push_back({target.name, 0, 0, Severity::kError,
+                          "cannot write: " + writeError +
+                              (target.missing ? "" : "; it is as it was")});
+      writeFailed = true;
     }
-    summary += targetName + ": " + ShowCounts(counts) + "\n";
+    summary += Summary(target, written, writeError);
   }
   progress.Clear();
   ReportAll(findings, options.quiet);
-  if (!options.quiet) {
-    WriteTo(stdout, summary);
-    std::fflush(stdout);
-  }
+  std::string summaryError;
+  if (!options.quiet && !WriteStandardOutput(summary, summaryError))
+    return Failure(kProgram, "cannot write the summary to standard output: " + summaryError);
   if (writeFailed)
     return 2;
   return notTaken ? 1 : 0;

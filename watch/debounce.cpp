@@ -18,7 +18,7 @@ bool EndsWith(const std::string& name, std::string_view suffix) {
 }  // namespace
 
 bool IsWatchedName(const std::string& name) {
-  if (!IsSourceFileName(name))
+  if (!IsSourceFileName(name) || name.find('.', std::string_view("strings.").size()) != std::string::npos)
     return false;
   for (const char* leftover : {"~", ".bak", ".tmp", ".swp"}) {
     if (EndsWith(name, leftover))

@@ -10,9 +10,10 @@
 // their last change in milliseconds.
 using PendingChanges = std::map<std::string, long long>;
 
-// True for names a watch reacts to: source files (strings.*), but not the
-// backups and temporary files editors leave beside them (a name ending in
-// '~', ".bak", ".tmp" or ".swp", in any letter case).
+// True for names a watch reacts to: source files, "strings." and a language
+// extension without a dot, but not the backups and temporary files editors
+// leave beside them (strings.fre.Xq3T9a, or a name ending in '~', ".bak",
+// ".tmp" or ".swp", in any letter case).
 bool IsWatchedName(const std::string& name);
 
 // Records a change of `name` at `now`; an earlier one is superseded.

@@ -1,6 +1,7 @@
 // The folder watch on Windows: ReadDirectoryChangesW on the current folder,
 // file stamps from the file's handle, and Ctrl-C, Ctrl-Break and closing the
-// console requesting a stop through an event.
+// console requesting a stop through an event. Windows does not tell who has
+// a file open for writing without getting in their way, so it is not asked.
 #include <windows.h>
 
 #include "watch/folder_watch.h"
@@ -93,6 +94,11 @@ FolderNotifications* OpenNotifications(std::string& note) {
   return nullptr;
 }
 
+bool NotificationsCoverTheFolder(const FolderNotifications*) {
+  // A removed folder may go untold while a handle keeps it.
+  return false;
+}
+
 void CloseNotifications(FolderNotifications* notifications) {
   if (notifications->folder != INVALID_HANDLE_VALUE) {
     if (notifications->reading) {
@@ -112,13 +118,15 @@ NotifyWait WaitForNotifications(FolderNotifications* notifications, long long mi
                                 std::string& error) {
   HANDLE handles[2] = {g_stopEvent, notifications ? notifications->done : nullptr};
   DWORD woken = WaitForMultipleObjects(notifications ? 2 : 1, handles, FALSE,
-                                       static_cast<DWORD>(milliseconds));
+                                       milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds));
   if (woken == WAIT_FAILED) {
     error = "cannot wait for changes (error " + std::to_string(GetLastError()) + ")";
     return NotifyWait::kFailed;
   }
-  if (g_stop)
+  if (woken == WAIT_OBJECT_0) {
+    ResetEvent(g_stopEvent);  // each request is told once
     return NotifyWait::kStopped;
+  }
   if (woken != WAIT_OBJECT_0 + 1)
     return NotifyWait::kQuiet;
   DWORD bytes = 0;
@@ -130,7 +138,7 @@ NotifyWait WaitForNotifications(FolderNotifications* notifications, long long mi
   else
     TakeNames(notifications, bytes, names);
   if (!StartRead(notifications)) {
-    if (CurrentFolderIsGone())
+    if (CurrentFolderState() != FolderState::kHere)
       return NotifyWait::kGone;
     error = "cannot watch the folder (error " + std::to_string(GetLastError()) + ")";
     return NotifyWait::kFailed;
@@ -138,13 +146,33 @@ NotifyWait WaitForNotifications(FolderNotifications* notifications, long long mi
   return NotifyWait::kNotified;
 }
 
-bool CurrentFolderIsGone() {
-  // The folder's full name, taken at the first look.
+namespace {
+
+// The folder's full name, taken at the first look.
+const std::wstring& StartFolderName() {
   static const std::wstring path = FullFolderName();
+  return path;
+}
+
+}  // namespace
+
+FolderState CurrentFolderState() {
+  const std::wstring& path = StartFolderName();
   if (path.empty())
-    return true;
+    return FolderState::kRemoved;
   DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return FolderState::kRemoved;
+  return FolderState::kHere;
+}
+
+std::string StartFolderPath() {
+  const std::wstring& path = StartFolderName();
+  return Narrow(path.data(), static_cast<int>(path.size()));
+}
+
+FileWriters WritersOf(const std::string&) {
+  return FileWriters::kUnknown;
 }
 
 FileStamp StampFile(const std::string& name) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 #include "console_capture.h"
 #include "test_util.h"
 
@@ -66,6 +69,70 @@ TEST(ConsoleTest, WideTextIsWholeWhereTheBufferFills) {
   ConsoleWriteWide(std::u16string(70000, u'x'));
   expected += std::string(70000, 'x');
   EXPECT_EQ(out.Text(), expected);
+}
+
+// Some console text of every kind, longer than the writer's buffer.
+void WriteSomeText() {
+  ConsoleWrite("Processing 'strings.eng'...\r\n");
+  ConsoleWriteWide(u"Unknown escape character 't' - ignoring\r\n.");
+  for (int i = 0; i < 3000; ++i) {
+    ConsoleWrite("KEY_" + std::to_string(i) + " == '");
+    ConsoleWriteWide(std::u16string(u"v\n\u00E9\u20AC") + std::u16string(size_t(i % 40), u'x'));
+    ConsoleWrite("'\r\n");
+  }
+}
+
+TEST(ConsoleHoldTest, HoldsTheBytesThatStandardOutputWouldGet) {
+  std::string direct;
+  {
+    CapturedConsole out;
+    WriteSomeText();
+    direct = out.Text();
+  }
+  CapturedConsole out;
+  std::string held;
+  {
+    ConsoleHold hold(held);
+    WriteSomeText();
+  }
+  EXPECT_EQ(out.Text(), "");  // nothing reached standard output
+  EXPECT_TRUE(held == direct);
+  // Written on, the held bytes reach standard output as they are: no second
+  // carriage return before their line feeds.
+  ConsoleWrite("before\n");
+  ConsoleWriteHeld(held);
+  ConsoleWriteHeld("");
+  ConsoleWrite("after\n");
+  EXPECT_TRUE(out.Text() == "before\r\n" + direct + "after\r\n");
+}
+
+TEST(ConsoleHoldTest, HoldsNestAndStayOnTheirThread) {
+  CapturedConsole out;
+  std::string outer;
+  std::string inner;
+  std::string other;
+  {
+    ConsoleHold holdOuter(outer);
+    ConsoleWrite("1\n");
+    {
+      ConsoleHold holdInner(inner);
+      ConsoleWrite("2\n");
+      // A hold on another thread takes that thread's text only.
+      std::thread([&other] {
+        ConsoleHold hold(other);
+        ConsoleWrite("3\n");
+      }).join();
+      ConsoleWrite("4\n");
+      ConsoleFlush();
+      EXPECT_EQ(inner, "2\r\n4\r\n");
+    }
+    ConsoleWrite("5\n");
+  }
+  ConsoleWrite("6\n");
+  EXPECT_EQ(outer, "1\r\n5\r\n");
+  EXPECT_EQ(inner, "2\r\n4\r\n");
+  EXPECT_EQ(other, "3\r\n");
+  EXPECT_EQ(out.Text(), "6\r\n");
 }
 
 }  // namespace

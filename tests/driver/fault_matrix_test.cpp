@@ -61,9 +61,10 @@ const std::string kSmallTable = TableOf({{"A", u"B"}});
 const std::string kSmallRun = "A == 'B'\r\r\n" + kDone;
 
 // A disk that is full before the run, and one that has room for the small
-// files but not for the big table, so that the write fails part way: each
-// failed table leaves the older one as it was and no file behind, and the
-// next file is converted.
+// files but not for the big table: each failed table leaves the older one as
+// it was and no file behind, and the next file is converted, also when its
+// turn runs beside the big one's (it waits until the big table has failed
+// and asks for its room again).
 TEST(FaultMatrixTest, AFullDiskKeepsTheOlderTable) {
   struct Case {
     const char* name;
@@ -185,37 +186,35 @@ struct KillOutcome {
   std::set<std::string> newNames;  // every name that appeared during the run
 };
 
-// Runs the tool and, as soon as the first new file of its own has appeared
-// and holds bytes, stops it, checks that this file is still there (so the
-// table has not been put in place yet) and kills it. Bounded by `seconds`.
-KillOutcome KillInTheMiddleOfTheWrite(const std::string& dir, int seconds) {
+// Runs the tool and, as soon as a new file of its own holds more than
+// `bytes` (only the temporary file of a large table gets there), stops it,
+// checks that this file is still there (so the table has not been put in
+// place yet) and kills it. Bounded by `seconds`.
+KillOutcome KillInTheMiddleOfTheWrite(const std::string& dir, off_t bytes, int seconds) {
   std::vector<std::string> before = ListDir(dir);
   const std::set<std::string> initial(before.begin(), before.end());
   KillOutcome outcome;
   pid_t pid = StartQuietly(dir);
   if (pid < 0)
     return outcome;
-  std::string first;  // the first new name: the temporary file of the first table
   int status;
   for (int round = 0; round < seconds * 2000; ++round) {
     if (waitpid(pid, &status, WNOHANG) == pid)
       return outcome;  // it ended before the write could be caught
+    std::string large;  // the temporary file of the large table
     for (const std::string& name : ListDir(dir)) {
       if (!initial.count(name)) {
         outcome.newNames.insert(name);
-        if (first.empty())
-          first = name;
+        if (!StartsWithFolded(name, "bstrings.") && FileSize(dir + "/" + name) > bytes)
+          large = name;
       }
     }
-    const off_t size = first.empty() ? 0 : FileSize(dir + "/" + first);
-    if (size < 0)
-      break;  // gone already: caught too late
-    if (size > 0) {
+    if (!large.empty()) {
       // Once it is stopped for sure, the file still there means that the
       // table has not been put in its place.
       kill(pid, SIGSTOP);
       waitpid(pid, &status, WUNTRACED);
-      outcome.stoppedMidWrite = WIFSTOPPED(status) && FileSize(dir + "/" + first) > 0;
+      outcome.stoppedMidWrite = WIFSTOPPED(status) && FileSize(dir + "/" + large) > bytes;
       break;
     }
     usleep(500);
@@ -230,7 +229,8 @@ KillOutcome KillInTheMiddleOfTheWrite(const std::string& dir, int seconds) {
 
 // Killed while the large table is being written: the older table survives
 // byte for byte, no file it made may be taken for a source, and the next run
-// converts everything.
+// converts everything. The small file's turn runs beside the large one's, so
+// its table may be there already, and then whole.
 TEST(FaultMatrixTest, ARunKilledInTheMiddleOfALargeWriteKeepsTheOlderTable) {
   ScratchDir dir;
   // About 48 MB of table: writing and syncing it takes far longer than a poll.
@@ -245,7 +245,7 @@ TEST(FaultMatrixTest, ARunKilledInTheMiddleOfALargeWriteKeepsTheOlderTable) {
 
   KillOutcome outcome;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    outcome = KillInTheMiddleOfTheWrite(dir.path, 60);
+    outcome = KillInTheMiddleOfTheWrite(dir.path, 1 << 20, 60);
     if (outcome.stoppedMidWrite)
       break;
     // Caught too late, after the table was in place: set the scene again.
@@ -256,7 +256,9 @@ TEST(FaultMatrixTest, ARunKilledInTheMiddleOfALargeWriteKeepsTheOlderTable) {
   EXPECT_TRUE(ReadFileBytes(dir.File("bstrings.eng")) == oldTable) << "the older table changed";
   for (const std::string& name : outcome.newNames)
     EXPECT_FALSE(StartsWithFolded(name, "strings.")) << name;
-  EXPECT_FALSE(PathExists(dir.File("bstrings.fre")));
+  if (PathExists(dir.File("bstrings.fre"))) {
+    EXPECT_EQ(ReadFileBytes(dir.File("bstrings.fre")), kSmallTable);
+  }
 
   RunResult run = RunBounded(dir.path, RunOptions(), 120);
   EXPECT_EQ(run.status, 0);

@@ -116,10 +116,14 @@ TEST(ImportMergeTest, ChangesOnlyWhatTheTranslationsChange) {
        {Unit("START", "Start", "Y")},
        std::string("\xFE\xFF", 2) + Utf16Bytes(u"STR_START\r\nY\r\n?? STR_OWN\r\nmine\r\n$") + "\x07",
        1, 0, 0},
-      {"an identifier twice in the file: both values follow",
+      {"an identifier twice in the file: the first definition, which was exported, alone",
        SourceFileBytes(u"STR_LOAD\r\na\r\nSTR_LOAD\r\nb\r\n$\r\n"),
        {Unit("LOAD", "Load", "Charger")},
-       SourceFileBytes(u"STR_LOAD\r\nCharger\r\nSTR_LOAD\r\nCharger\r\n$\r\n"), 1, 0, 0},
+       SourceFileBytes(u"STR_LOAD\r\nCharger\r\nSTR_LOAD\r\nb\r\n$\r\n"), 1, 0, 0},
+      {"the first definition as it is, though a later one differs: unchanged",
+       SourceFileBytes(u"STR_LOAD\r\nCharger\r\nSTR_LOAD\r\nb\r\n$\r\n"),
+       {Unit("LOAD", "Load", "Charger")},
+       SourceFileBytes(u"STR_LOAD\r\nCharger\r\nSTR_LOAD\r\nb\r\n$\r\n"), 0, 0, 1},
   };
   for (const InPlaceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,6 +156,8 @@ TEST(ImportMergeTest, UnitsNotTaken) {
   EXPECT_EQ(Shown(result.findings),
             "fre.po:7:1: warning: stale translation of 'LOAD': the text in strings.eng has "
             "changed since the export; not taken (--accept-stale takes it)\n"
+            "fre.po:7:1: warning: the translation of 'START' is marked as needing work (fuzzy); "
+            "not taken (--include-fuzzy takes it)\n"
             "fre.po:7:1: warning: placeholders of 'HELLO' differ from the reference: %d here, "
             "%s in strings.eng; skipped (--force takes it)\n"
             "fre.po:7:1: warning: 'NOPE' is not an identifier of strings.eng; skipped\n");
@@ -182,7 +188,8 @@ TEST(ImportMergeTest, UnitsFoundByTheirReferenceLineWhenTheIdIsNoIdentifier) {
   EXPECT_EQ(result.bytes, SourceFileBytes(u"STR_LOAD\r\nCharger\r\n$\r\n"));
   EXPECT_EQ(result.counts.skipped, 2u);
   EXPECT_EQ(Shown(result.findings),
-            "fre.po:7:1: warning: '18' is not an identifier of strings.eng; skipped\n"
+            "fre.po:7:1: warning: strings.eng:3, where the unit comes from, holds no identifier; "
+            "skipped\n"
             "fre.po:7:1: warning: a second translation of 'LOAD'; skipped\n");
 }
 

@@ -70,7 +70,8 @@ TEST(PoFileTest, ReadsBackWhatItWrote) {
   for (size_t i = 0; i < file.units.size(); ++i) {
     SCOPED_TRACE(catalog.units[i].id);
     const ReadUnit& unit = file.units[i];
-    EXPECT_EQ(unit.id, catalog.units[i].id);
+    EXPECT_EQ(unit.name, catalog.units[i].id);
+    EXPECT_TRUE(unit.named);
     EXPECT_EQ(unit.source, catalog.units[i].source);
     EXPECT_EQ(unit.target, catalog.units[i].target);
     EXPECT_EQ(unit.obsolete, catalog.units[i].obsolete);
@@ -120,8 +121,9 @@ TEST(PoFileTest, ErrorsWithTheirPositions) {
       {"bad escape", header + "msgctxt \"A\"\nmsgid \"x\\q\"\nmsgstr \"y\"\n",
        "6:10: error: invalid control sequence"},
       {"truncated", header + "msgctxt \"A\"\nmsgid \"x\"\n", "6:1: error: missing 'msgstr' section"},
-      {"another charset", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n",
-       "1:1: error: the file is in ISO-8859-1; only UTF-8 PO files can be read"},
+      {"a charset not known here",
+       "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=KLINGON-1\\n\"\n",
+       "3:2: error: the file is in the charset KLINGON-1, which is not known here"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

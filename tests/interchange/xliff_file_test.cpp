@@ -97,7 +97,8 @@ TEST(XliffFileTest, ReadsWhatConvertersFromPoWrite) {
   EXPECT_TRUE(file.units[0].fuzzy);
   EXPECT_EQ(file.units[0].locationFile, "strings.eng");
   EXPECT_EQ(file.units[0].locationLine, 4u);
-  EXPECT_EQ(file.units[1].id, "QUIT");
+  EXPECT_EQ(file.units[1].name, "QUIT");
+  EXPECT_TRUE(file.units[1].named);
   EXPECT_EQ(file.units[1].target, "Esci ");
   EXPECT_FALSE(file.units[1].fuzzy);
 }
@@ -119,9 +120,23 @@ TEST(XliffFileTest, ErrorsWithTheirPositions) {
        "f.xlf:4:3: error: trans-unit without an id"},
       {"no source", head + "  <trans-unit id=\"B\"/></body></file></xliff>\n",
        "f.xlf:4:3: error: trans-unit 'B' without a <source>"},
-      {"markup", head + "  <trans-unit id=\"B\"><source>x</source><target>a <g id=\"1\">b</g></target>"
-                        "</trans-unit></body></file></xliff>\n",
-       "f.xlf:4:40: error: markup inside the <target> of 'B', which plain text cannot hold"},
+      {"a version not read", "<xliff version=\"3.0\"/>",
+       "f.xlf:1:1: error: XLIFF version 3.0, which is not read here (1.2 and 2.0 are)"},
+      {"an unpaired surrogate in UTF-16", std::string("\xFF\xFE<\0x\0\n\0a\0\x00\xD8/\0>\0", 16),
+       "f.xlf:2:2: error: malformed XML: an unpaired surrogate U+D800 in UTF-16 text"},
+      {"UTF-16 cut inside a character", std::string("<\0x\0/\0>\0\n", 9),
+       "f.xlf:1:5: error: malformed XML: UTF-16 text that ends inside a character"},
+      {"UTF-16 declared, 8-bit written", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><xliff/>",
+       "f.xlf:1:1: error: malformed XML: it declares UTF-16 but is 8-bit text"},
+      {"an encoding not known here", "<?xml version=\"1.0\" encoding=\"x-klingon\"?><xliff/>",
+       "f.xlf:1:1: error: the document is in x-klingon, which is not known here"},
+      {"bytes that are not the declared encoding",
+       "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<xliff>caf\xE9</xliff>",
+       "f.xlf:2:11: error: malformed XML: not US-ASCII text, the encoding it declares"},
+      {"entities of a document type", "<!DOCTYPE xliff [<!ENTITY e \"v\">]><xliff>&e;</xliff>",
+       "f.xlf:1:18: error: a document type that declares entities, which translation files do not use"},
+      {"no root element", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n",
+       "f.xlf:2:17: error: malformed XML: No document element found"},
       {"not XLIFF", "<?xml version=\"1.0\"?>\n\n<po/>\n",
        "f.xlf:3:1: error: not an XLIFF document: the root element is <po>"},
   };

@@ -35,7 +35,7 @@ const std::vector<std::string>& FilesAtFind() {
   return g_filesAtFind;
 }
 
-WindowHandle FindTopLevelWindow(const char* className) {
+WindowHandle FindTopLevelWindow(const char* className, int) {
   g_calls.push_back("FindTopLevelWindow(" + Quoted(className) + ")");
   g_filesAtFind = ListDir(".");
   WindowHandle window;
@@ -46,10 +46,11 @@ WindowHandle FindTopLevelWindow(const char* className) {
   return window;
 }
 
-void SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wordParam,
-                       int64_t longParam) {
+bool SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wordParam,
+                       int64_t longParam, int) {
   g_calls.push_back("SendWindowMessage(" + Id(window) + ", " + std::to_string(message) + ", " +
                     std::to_string(wordParam) + ", " + std::to_string(longParam) + ")");
+  return true;
 }
 
 void ReleaseWindow(WindowHandle window) {

@@ -156,4 +156,59 @@ TEST(SortEntriesTest, IsStableAlsoForLongAndEqualKeys) {
   EXPECT_EQ(aEntries, expected);
 }
 
+// The keys of IsStableAlsoForLongAndEqualKeys, `count` of them: long shared
+// beginnings, many equal or equal but for case.
+EntryList TrickyKeys(size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  const std::string stems[] = {"", "MENU_", "ACHIEVEMENT_CONFIRM_0000", "achievement_confirm_0000",
+                               "ACHIEVEMENT_CONFIRM_0000_LONGER_THAN_THREE_WORDS"};
+  const char tails[] = {'0', '1', 'A', 'a', '_', '\r', '\t', '\x80', '\xC9', '\xE9', 'Z', '['};
+  EntryList aEntries;
+  for (size_t i = 0; i < count; ++i) {
+    std::string key = stems[random() % 5];
+    key.resize(random() % (key.size() + 1));
+    for (size_t n = random() % 4; n > 0; --n)
+      key += tails[random() % sizeof tails];
+    AddEntry(aEntries, key, std::u16string(1, static_cast<char16_t>(i + 1)));
+  }
+  return aEntries;
+}
+
+std::vector<uint32_t> StableOrder(const EntryList& aEntries) {
+  std::vector<uint32_t> order(aEntries.size());
+  for (uint32_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&aEntries](uint32_t a, uint32_t b) {
+    return EntryLess{aEntries}(aEntries.entries[a], aEntries.entries[b]);
+  });
+  return order;
+}
+
+TEST(KeyOrderTest, BucketsGiveTheOneStableOrder) {
+  // However many buckets and ranges share the sort, also more than there
+  // are distinct keys (the same key a thousand times), the order is the
+  // stable one.
+  EntryList same;
+  for (int i = 0; i < 1000; ++i)
+    AddEntry(same, i % 2 ? "LINE" : "line", u"");
+  const EntryList lists[] = {TrickyKeys(5000, 1220), TrickyKeys(300, 7), same,
+                             EntryList{{"B", u""}, {"a", u""}, {"A", u""}}};
+  for (const EntryList& list : lists) {
+    const std::vector<uint32_t> expected = StableOrder(list);
+    for (size_t buckets : {2, 3, 7, 64, 256})
+      for (size_t ranges : {1, 2, 5, 16})
+        EXPECT_EQ(KeyOrderInBuckets(list, buckets, ranges), expected)
+            << list.size() << " entries, " << buckets << " buckets, " << ranges << " ranges";
+  }
+}
+
+TEST(SortEntriesTest, ALargeListSortsAsASmallOneWould) {
+  // Large enough that the sort uses every core.
+  EntryList aEntries = TrickyKeys(100000, 2026);
+  EntryList expected = aEntries;
+  std::stable_sort(expected.entries.begin(), expected.entries.end(), EntryLess{expected});
+  SortEntries(aEntries);
+  EXPECT_TRUE(aEntries == expected);
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "console_capture.h"
 #include "entry_printing.h"
 #include "table/echo.h"
@@ -13,6 +16,8 @@
 #include "test_util.h"
 
 namespace {
+
+const EntryList kOneEntry = {{"A", u"B"}};
 
 struct TableCase {
   const char* name;
@@ -57,11 +62,17 @@ TEST(WriteStringTableToTest, WritesTheFormatByteForByte) {
 }
 
 TEST(WriteStringTableToTest, AFailingStreamIsReported) {
-  FILE* full = std::fopen("/dev/full", "wb");
-  ASSERT_NE(full, nullptr);
-  std::setvbuf(full, nullptr, _IONBF, 0);
-  EXPECT_FALSE(WriteStringTableTo(full, {{"A", u"B"}}));
-  std::fclose(full);
+  // One chunk, and many chunks written from several threads, all failing.
+  EntryList many;
+  for (int i = 0; i < 20000; ++i)
+    AddEntry(many, "KEY_" + std::to_string(i), u"value");
+  for (const EntryList* list : std::vector<const EntryList*>{&kOneEntry, &many}) {
+    FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    EXPECT_FALSE(WriteStringTableTo(full, *list)) << list->size();
+    std::fclose(full);
+  }
 }
 
 TEST(WriteStringTableToTest, ManyEntriesAndAStringLargerThanAWriteBlockComeOutWhole) {
@@ -76,6 +87,15 @@ TEST(WriteStringTableToTest, ManyEntriesAndAStringLargerThanAWriteBlockComeOutWh
   std::string memory;
   StringTableBytes(aEntries, memory);
   EXPECT_TRUE(memory == bytes);
+  // A stream in memory takes its bytes from one thread, in one pass: the same bytes.
+  char* buffer = nullptr;
+  size_t length = 0;
+  FILE* stream = open_memstream(&buffer, &length);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(WriteStringTableTo(stream, aEntries));
+  std::fclose(stream);
+  EXPECT_TRUE(std::string(buffer, length) == bytes);
+  std::free(buffer);
   EntryList table;
   std::string error;
   ASSERT_TRUE(ReadStringTable(bytes.data(), bytes.size(), table, error)) << error;
@@ -109,18 +129,34 @@ TEST_F(WriteStringTableTest, ADirectoryOfThatNameStaysAndNothingIsLeftBehind) {
   EXPECT_TRUE(ListDir("bstrings.eng").empty());
 }
 
+// The echo of a list, line by line as the console rules make it.
+std::string PlainEcho(const EntryList& aEntries) {
+  std::string echo;
+  for (size_t i = 0; i < aEntries.size(); ++i) {
+    for (char byte : aEntries.Key(i))
+      echo += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    echo += " == '";
+    for (char16_t unit : aEntries.Value(i))
+      echo += unit == u'\n' ? std::string("\r\n") : std::string(1, unit <= 0xFF ? char(unit) : '?');
+    echo += "'\r\r\n";
+  }
+  return echo;
+}
+
 TEST_F(WriteStringTableTest, TheEchoInTheWritingPassIsTheEchoOfTheList) {
-  // Enough entries for every buffer of the pass to fill several times.
+  // Enough entries for every buffer of the pass to fill several times, and
+  // for the echo to be made in many chunks at once.
   EntryList aEntries;
   for (int i = 0; i < 20000; ++i)
     AddEntry(aEntries, "K" + std::to_string(i * 7919 % 20000),
-             u"v\n" + std::u16string(i % 30, u'\u20AC'));
+             u"v\n" + std::u16string(i % 30, u'\u20AC') + (i % 3 ? u"\xE9" : u""));
   std::string echo;
   {
     CapturedConsole out;
     EchoEntries(aEntries);
     echo = out.Text();
   }
+  EXPECT_TRUE(echo == PlainEcho(aEntries));
   {
     CapturedConsole out;
     std::string error;
@@ -184,13 +220,50 @@ TEST_F(WriteStringTableTest, AFullDiskKeepsTheOlderTable) {
     GTEST_SKIP() << full.disk.error;
   full.FillUp();
   InDirectory inSmall(full.disk.path);
+  // A list of one chunk, and one of many whose chunks fail on several threads.
+  for (int count : {500, 20000}) {
+    EntryList many;
+    for (int i = 0; i < count; ++i)
+      AddEntry(many, "KEY_" + std::to_string(i), std::u16string(40, u'v'));
+    std::string error;
+    EXPECT_FALSE(WriteStringTable("strings.eng", many, error));
+    EXPECT_EQ(error, "No space left on device");
+    EXPECT_EQ(full.KeptOlderTable({"bstrings.eng", "filler"}), "");
+    CapturedConsole out;
+    error.clear();
+    EXPECT_FALSE(EchoAndWriteStringTable("strings.eng", many, error));
+    EXPECT_EQ(error, "No space left on device");
+    EXPECT_TRUE(out.Text() == PlainEcho(many)) << count;
+    EXPECT_EQ(full.KeptOlderTable({"bstrings.eng", "filler"}), "");
+  }
+}
+
+TEST_F(WriteStringTableTest, ATableThatFindsNoRoomAsksOnceMoreAfterTheWait) {
+  FullDiskFolder full(dir_.File("small"), "64k");
+  if (!full.disk.mounted)
+    GTEST_SKIP() << full.disk.error;
+  full.FillUp();
+  InDirectory inSmall(full.disk.path);
   EntryList many;
   for (int i = 0; i < 500; ++i)
-    AddEntry(many, "KEY_" + std::to_string(i), std::u16string(40, u'v'));
+    AddEntry(many, "KEY_" + std::to_string(i), std::u16string(20, u'v'));
+  // A wait after which there is no more room: the room is asked for once
+  // more, and the table is not written.
+  int waits = 0;
   std::string error;
-  EXPECT_FALSE(WriteStringTable("strings.eng", many, error));
+  EXPECT_FALSE(WriteStringTable("strings.eng", many, error, [&waits] { return ++waits > 0; }));
+  EXPECT_EQ(waits, 1);
   EXPECT_EQ(error, "No space left on device");
   EXPECT_EQ(full.KeptOlderTable({"bstrings.eng", "filler"}), "");
+  // A wait in which room comes free: the table is written.
+  waits = 0;
+  EXPECT_TRUE(WriteStringTable("strings.eng", many, error, [&waits] {
+    ++waits;
+    return std::remove("filler") == 0;
+  }));
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(ReadFileBytes("bstrings.eng"), TableBytes(many));
+  EXPECT_EQ(ListDir("."), std::vector<std::string>{"bstrings.eng"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -222,6 +223,179 @@ TEST(ExportStringsTest, CommandLine) {
   EXPECT_EQ(unreadable.status, 2);
   EXPECT_EQ(unreadable.err, "exportstrings: cannot read 'strings.ita': Is a directory\n");
   EXPECT_FALSE(PathExists(dir.File("ita.po")));
+}
+
+TEST(ExportStringsTest, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
+  // The strings folder on a disk with no room left: the file as it was, no
+  // temporary file left, and standard output whole all the same.
+  ScratchDir dir;
+  TrickyOnASmallDisk folder(dir);
+  const SmallDisk& disk = folder.disk;
+  if (!disk.mounted)
+    GTEST_SKIP() << disk.error;
+  ASSERT_TRUE(folder.exported);
+  const std::string whole = ReadFileBytes(disk.path + "/fre.po");
+  WriteFileBytes(disk.path + "/fre.po", "an older translation");
+  WriteFileBytes(disk.path + "/fre.xlf", "an older translation");
+  FillUpDisk(disk.path + "/filler");
+  const std::vector<std::string> listing = ListDir(disk.path);
+  for (const char* format : {"po", "xliff"}) {
+    SCOPED_TRACE(format);
+    const std::string output = std::string("fre.") + (format[0] == 'p' ? "po" : "xlf");
+    RunResult run = RunProgram(kExporter, {"--format", format, "-o", output, "fre"}, disk.path);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "exportstrings: cannot write '" + output +
+                           "': No space left on device; it is as it was\n");
+    EXPECT_EQ(ReadFileBytes(disk.path + "/" + output), "an older translation");
+    EXPECT_EQ(ListDir(disk.path), listing);
+  }
+  RunResult out = RunProgram(kExporter, {"-o", "-", "fre"}, disk.path);
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.out, whole);
+
+  // A standard output that takes no bytes.
+  RunResult full = RunProgram("/bin/sh", {"-c", kExporter + " -o - fre > /dev/full"}, disk.path);
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err, "exportstrings: cannot write standard output: No space left on device\n");
+}
+
+TEST(ExportStringsTest, StandardOutputNeedsNoRoomInTheStringsFolder) {
+  // A strings folder that may not be written: -o - works, a file is refused.
+  ScratchDir dir;
+  WriteTricky(dir);
+  ASSERT_EQ(RunIn(kExporter, {"fre"}, dir).status, 0);
+  const std::string expected = ReadFileBytes(dir.File("fre.po"));
+  // The program is copied where the unprivileged user may run it.
+  ASSERT_EQ(mkdir(dir.File("bin").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("bin/exportstrings"), ReadFileBytes(kExporter));
+  ASSERT_EQ(chmod(dir.File("bin/exportstrings").c_str(), 0755), 0);
+  const std::string result = RunUnprivileged(dir.path, [&] {
+    const std::string strings = dir.File("strings");
+    if (mkdir(strings.c_str(), 0755) != 0)
+      return std::string("no folder");
+    WriteFileBytes(strings + "/strings.eng", SourceFileBytes(kTrickyEnglish));
+    WriteFileBytes(strings + "/strings.fre", SourceFileBytes(kTrickyFrench));
+    chmod(strings.c_str(), 0555);
+    RunResult out = RunProgram(dir.File("bin/exportstrings"), {"-o", "-", "fre"}, strings);
+    RunResult file = RunProgram(dir.File("bin/exportstrings"), {"fre"}, strings);
+    chmod(strings.c_str(), 0755);
+    return std::to_string(out.status) + (out.out == expected ? " whole " : " differs ") + out.err +
+           std::to_string(file.status) + " " + file.err;
+  });
+  EXPECT_EQ(result, "0 whole 2 exportstrings: cannot write 'fre.po': Permission denied\n");
+}
+
+TEST(ExportStringsTest, WhatCannotBeExportedIsAnError) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string french;  // strings.fre's bytes; empty: as in the fixture
+    std::string english;
+    std::string err;
+  };
+  const std::string utf8French = "STR_MENU_START\r\nNouvelle partie\r\n$\r\n";
+  const std::vector<Case> cases = {
+      {"a language in UTF-8", {"fre"}, utf8French, "",
+       "exportstrings: cannot read 'strings.fre': it looks like UTF-8 text, not UTF-16LE, and "
+       "buildstrings does not read it either\n"},
+      {"a language in UTF-8 with its mark", {"fre"}, "\xEF\xBB\xBF" + utf8French, "",
+       "exportstrings: cannot read 'strings.fre': it looks like UTF-8 text, not UTF-16LE, and "
+       "buildstrings does not read it either\n"},
+      {"a language in UTF-16BE", {"-o", "fre.xlf", "fre"},
+       "\xFE\xFF" + std::string("\0S\0T\0R\0_\0A\0\r\0\n\0x\0\r\0\n", 20), "",
+       "exportstrings: cannot read 'strings.fre': it looks like UTF-16BE text, not UTF-16LE, and "
+       "buildstrings does not read it either\n"},
+      {"a reference in UTF-8", {"fre"}, "", "STR_MENU_START\nNew Game\n",
+       "exportstrings: cannot read the reference 'strings.eng': it looks like UTF-8 text, not "
+       "UTF-16LE, and buildstrings does not read it either\n"},
+      {"a language that is none of the game's, without a file", {"fr"}, "", "",
+       "exportstrings: there is no strings.fr, and 'fr' is none of the game's languages (eng, "
+       "fre, ger, ita, spa); --template writes a file for a new one\n"},
+      {"the name of the language's source", {"-o", "strings.fre", "fre"}, "", "",
+       "exportstrings: will not write 'strings.fre': strings.* and bstrings.* are the names of "
+       "the game's string files\n"},
+      {"the name of the reference, another case", {"-o", "./STRINGS.ENG", "fre"}, "", "",
+       "exportstrings: will not write './STRINGS.ENG': strings.* and bstrings.* are the names "
+       "of the game's string files\n"},
+      {"the name of a table", {"-o", "bstrings.fre", "--format", "xliff", "fre"}, "", "",
+       "exportstrings: will not write 'bstrings.fre': strings.* and bstrings.* are the names of "
+       "the game's string files\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteTricky(dir);
+    if (!c.french.empty())
+      WriteFileBytes(dir.File("strings.fre"), c.french);
+    if (!c.english.empty())
+      WriteFileBytes(dir.File("strings.eng"), c.english);
+    const std::vector<std::string> listing = ListDir(dir.path);
+    const std::string french = ReadFileBytes(dir.File("strings.fre"));
+    const std::string english = ReadFileBytes(dir.File("strings.eng"));
+    RunResult run = RunIn(kExporter, c.args, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ListDir(dir.path), listing);
+    EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")), french);
+    EXPECT_EQ(ReadFileBytes(dir.File("strings.eng")), english);
+  }
+  // A folder in the output's place is no file with hard links: it stays.
+  ScratchDir dir;
+  WriteTricky(dir);
+  ASSERT_EQ(mkdir(dir.File("taken.po").c_str(), 0755), 0);
+  RunResult run = RunIn(kExporter, {"-o", "taken.po", "fre"}, dir);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "exportstrings: cannot write 'taken.po': Is a directory; it is as it was\n");
+  EXPECT_TRUE(ListDir(dir.File("taken.po")).empty());
+}
+
+TEST(ExportStringsTest, ARepeatedIdentifierOfTheLanguageGoesOutOnceAndIsNamed) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(u"STR_A\r\nYes\r\nSTR_B\r\nNo\r\n$\r\n"));
+  WriteFileBytes(dir.File("strings.fre"),
+                 SourceFileBytes(u"STR_A\r\nOui\r\nSTR_B\r\nNon\r\n; again\r\nSTR_A\r\nSi\r\n$\r\n"));
+  RunResult run = RunIn(kExporter, {"-o", "-", "fre"}, dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "strings.fre:6:5: warning: identifier 'A' is defined again; its first definition, on "
+            "line 1, is exported, and this one is left as it is\n");
+  EXPECT_NE(run.out.find("msgctxt \"A\"\nmsgid \"Yes\"\nmsgstr \"Oui\"\n"), std::string::npos);
+  EXPECT_EQ(run.out.find("Si"), std::string::npos);
+}
+
+TEST(ExportStringsTest, ControlCharactersGoOutWhereTheFormatHoldsThem) {
+  // Every control character in a value, through the PO file and back: all
+  // but U+0004 (which ends a context in compiled catalogs, and which msgfmt
+  // refuses) go out and come back as they were; in XLIFF none can.
+  for (char16_t c = 1; c < 0x20; ++c) {
+    if (c == u'\n' || c == u'\r')
+      continue;
+    SCOPED_TRACE(static_cast<int>(c));
+    ScratchDir dir;
+    std::u16string value = u"a";
+    value += c;
+    value += u"z";
+    const std::u16string french = u"STR_OK\r\nbien\r\nSTR_C\r\n" + value + u"\r\n$\r\n";
+    WriteFileBytes(dir.File("strings.eng"),
+                   SourceFileBytes(u"STR_OK\r\nfine\r\nSTR_C\r\n" + value + u"\r\n$\r\n"));
+    WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(french));
+    RunResult po = RunIn(kExporter, {"fre"}, dir);
+    const bool holdable = c != u'\x04';
+    EXPECT_EQ(po.status, holdable ? 0 : 1);
+    EXPECT_EQ(po.err, holdable ? ""
+                               : "strings.eng:4:1: error: the value of 'C' holds U+0004, which PO "
+                                 "cannot hold; left out\n");
+    ExpectClean(RunIn(kMsgfmt, {"--check", "-o", "/dev/null", "fre.po"}, dir), "msgfmt");
+    RunResult back = RunIn(kImporter, {"fre.po"}, dir);
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")), SourceFileBytes(french));
+    if (c != u'\t') {
+      RunResult xliff = RunIn(kExporter, {"-o", "fre.xlf", "fre"}, dir);
+      EXPECT_EQ(xliff.status, 1);
+      EXPECT_EQ(RunIn(kXmllint, {"--noout", "fre.xlf"}, dir).status, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ const std::string kPython = TRANSLATE_PYTHON;          // the Python that has tr
 const std::string kTranslationTool = TRANSLATION_TOOL;  // its API, as a translation tool uses it
 const std::string kMsgfmt = MSGFMT_PATH;
 const std::string kMsgmerge = MSGMERGE_PATH;
+const std::string kMsgconv = MSGCONV_PATH;
 const std::string kXmllint = XMLLINT_PATH;
 const std::string kPofilter = POFILTER_PATH;
 const std::string kXliff2po = XLIFF2PO_PATH;
@@ -50,6 +52,24 @@ inline void WriteTricky(const ScratchDir& dir) {
   WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kTrickyEnglish));
   WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(kTrickyFrench));
 }
+
+// The tricky strings and their fre.po in the folder "strings" of `dir`, on
+// a small disk of its own; `disk.mounted` is false (with the reason) where
+// it cannot be had.
+struct TrickyOnASmallDisk {
+  explicit TrickyOnASmallDisk(const ScratchDir& dir)
+      : disk((MakeFolder(dir.File("strings")), dir.File("strings")), "64k") {
+    if (!disk.mounted)
+      return;
+    WriteFileBytes(disk.path + "/strings.eng", SourceFileBytes(kTrickyEnglish));
+    WriteFileBytes(disk.path + "/strings.fre", SourceFileBytes(kTrickyFrench));
+    exported = RunProgram(kExporter, {"fre"}, disk.path).status == 0;
+  }
+  static void MakeFolder(const std::string& path) { mkdir(path.c_str(), 0755); }
+  std::string File(const std::string& name) const { return disk.path + "/" + name; }
+  SmallDisk disk;
+  bool exported = false;
+};
 
 inline void CopyExamples(const ScratchDir& dir) {
   for (const char* language : {"eng", "fre", "ger", "ita", "spa"}) {

@@ -6,45 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "e2e_fixtures.h"
 #include "test_util.h"
 #include "tools/game_process.h"
+#include "tools/watch_process.h"
 
 namespace {
 
-const std::string kWatch = WATCHSTRINGS_PATH;
-const std::string kTool = BUILDSTRINGS_PATH;
-// Long enough for a rebuild by polling (two looks at the folder and the
-// debounce) on a loaded machine.
-const int kRebuildSeconds = 5;
-
 const std::string kEnglishSource = SourceFileBytes(u"STR_QUIT\nQuit\n$\n");
-
-struct Converted {
-  std::string console;
-  std::string table;
-};
-
-// What buildstrings prints and writes for `source` as the only strings.fre.
-Converted BuildStringsOf(const std::string& source) {
-  ScratchDir twin;
-  WriteFileBytes(twin.File("strings.fre"), source);
-  RunResult run = RunProgram(kTool, {}, twin.path);
-  return {run.out, ReadFileBytes(twin.File("bstrings.fre"))};
-}
-
-// buildstrings' console for the folder `dir` as it is now, run on a copy.
-std::string BuildStringsConsole(const std::string& dir) {
-  ScratchDir twin;
-  for (const std::string& name : ListDir(dir))
-    WriteFileBytes(twin.File(name), ReadFileBytes(dir + "/" + name));
-  return RunProgram(kTool, {}, twin.path).out;
-}
-
-void StartWatch(BackgroundProgram& watch, const ScratchDir& folder, const ScratchDir& runtime,
-                const std::vector<std::string>& args) {
-  StartProgram(watch, kWatch, args, folder.path, WithRuntimeDir(runtime.path));
-}
 
 // Each save gives one rebuild, with buildstrings' console block and table,
 // and one reload in the game that shows the new value.
@@ -304,7 +275,10 @@ TEST(WatchStringsTest, AStopDuringALongConversionLeavesAWholeTable) {
     std::string converting = ProcessingLine("strings.fre");
     if (!c.duringStart) {
       ASSERT_TRUE(WaitForOutput(watch, kWatchingLine, kRebuildSeconds)) << watch.out;
-      WriteFileBytes(folder.File("strings.fre"), big);
+      // Put in place whole, so that no writer holds it open and the watch
+      // converts it at once, with no held-back line before it.
+      WriteFileBytes(folder.File("big.new"), big);
+      ASSERT_EQ(std::rename(folder.File("big.new").c_str(), folder.File("strings.fre").c_str()), 0);
       converting = kWatchingLine + converting;
     }
     const std::string before = ReadFileBytes(folder.File("bstrings.fre"));
@@ -323,22 +297,12 @@ TEST(WatchStringsTest, AStopDuringALongConversionLeavesAWholeTable) {
 
 // The folder itself removed: a clear error and the exit status 2.
 TEST(WatchStringsTest, TheFolderRemovedEndsTheWatch) {
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{}, std::vector<std::string>{"--poll"}}) {
-    SCOPED_TRACE(testing::PrintToString(options));
-    ScratchDir parent;
-    ScratchDir runtime;
-    const std::string folder = parent.File("strings");
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    WriteFileBytes(folder + "/strings.fre", FrenchSource(u"Oui"));
-    BackgroundProgram watch;
-    StartProgram(watch, kWatch, options, folder, WithRuntimeDir(runtime.path));
-    ASSERT_TRUE(WaitForOutput(watch, kWatchingLine, kRebuildSeconds)) << watch.out << watch.err;
-    RemoveTree(folder);
+  InOwnFolderBothWays([](OwnFolder& folder, BackgroundProgram& watch) {
+    RemoveTree(folder.path);
     EXPECT_EQ(WaitForEnd(watch, 10), 2);
     EXPECT_EQ(watch.err, "watchstrings: error: the watched folder has been removed\n");
     EXPECT_EQ(watch.out.substr(watch.out.size() - kWatchingLine.size()), kWatchingLine);
-  }
+  });
 }
 
 TEST(WatchStringsTest, CommandLine) {

@@ -12,11 +12,13 @@ TEST(DebounceTest, WatchesSourceFilesButNotTheirLeftovers) {
   };
   const Case cases[] = {
       {"strings.fre", true},       {"STRINGS.FRE", true},      {"Strings.eng", true},
-      {"strings.", true},          {"strings.fre.new", true},  {"strings.fre~", false},
+      {"strings.", true},          {"strings.fre.new", false}, {"strings.fre~", false},
       {"strings.fre.bak", false},  {"strings.fre.TMP", false}, {"strings.fre.swp", false},
       {"strings.bak", false},      {"bstrings.fre", false},    {"~bs42-0.tmp", false},
       {".strings.fre.swp", false}, {"strings", false},         {"string.fre", false},
       {"notes.txt", false},        {"", false},
+      // An editor's temporary file, made as mkstemp makes them.
+      {"strings.fre.Xq3T9a", false}, {"strings.eng.0Ab12Z", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsWatchedName(c.name), c.watched) << c.name;

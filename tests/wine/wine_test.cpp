@@ -1,9 +1,11 @@
 // The Windows programs end to end under Wine: the real directory search, file
 // calls, console, window manager and message box; bytes compared exactly.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include "batch_fixture.h"
 #include "e2e_checks.h"
 #include "e2e_fixtures.h"
 #include "test_util.h"
@@ -122,6 +124,22 @@ TEST(WineBuildStringsTest, ATableThatCannotBeReplacedIsReported) {
   ExpectATableThatCannotBeReplacedIsReported(RunTool);
 }
 
+// A temporary file that a killed run left is removed by the next run, with
+// the console bytes as ever; a file of another name is left alone.
+TEST(WineBuildStringsTest, ATemporaryFileOfAKilledRunIsRemoved) {
+  ScratchDir folder;
+  ScratchDir twin;
+  for (const ScratchDir* dir : {&folder, &twin})
+    WriteFileBytes(dir->File("strings.eng"), SourceFileBytes(kMenuSource));
+  WriteFileBytes(folder.File("~bs99999999-0.tmp"), "half a table");
+  WriteFileBytes(folder.File("~bs99999999-0.tmp.keep"), "not one");
+  const RunResult run = RunWine(WindowsTool(), {}, folder.path, kRunSeconds);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, RunWine(WindowsTool(), {}, twin.path, kRunSeconds).out);
+  EXPECT_EQ(ListDir(folder.path),
+            (std::vector<std::string>{"bstrings.eng", "strings.eng", "~bs99999999-0.tmp.keep"}));
+}
+
 // File names are one in any letter case: an older table in other letters is
 // replaced, not doubled.
 TEST(WineBuildStringsTest, AnOlderTableInOtherLettersIsReplaced) {
@@ -206,6 +224,45 @@ TEST(WineBuildStringsTest, AReaderThatGoesAwayDoesNotStopTheRun) {
 
 // The tool's message reaches the game's window procedure once every table is
 // written; only the first argument counts, and only a language code.
+// The batch on every core, with its parse, sort and write shared out over
+// them: a folder of large and small files with failures among them gives
+// the bytes of a run on one core, where the files go one after another.
+TEST(WineBuildStringsTest, ABatchOnEveryCoreGivesTheBytesOfOneCore) {
+  const std::vector<FolderEntry> entries = BatchEntries(false);
+  RunResult runs[2];
+  std::vector<std::string> tables[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    ScratchDir dir;
+    for (const FolderEntry& entry : entries)
+      entry.make(dir.path);
+    // The first run on one processor: Wine hands the program this process's set.
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (pass == 0) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+          CPU_SET(cpu, &one);
+          break;
+        }
+      }
+      ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    }
+    runs[pass] = RunWine(WindowsTool(), {}, dir.path, kRunSeconds);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(runs[pass].status, 0);
+    EXPECT_EQ(runs[pass].err, "");
+    for (const FolderEntry& entry : entries)
+      tables[pass].push_back(TableState(dir.File("b" + entry.name)));
+  }
+  EXPECT_NE(runs[0].out.find("Could not write file 'bstrings.a05'"), std::string::npos);
+  EXPECT_TRUE(runs[1].out == runs[0].out) << "the console bytes differ";
+  EXPECT_EQ(tables[1].size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    EXPECT_TRUE(tables[1][i] == tables[0][i]) << entries[i].name;
+}
+
 TEST(WineLanguageSwitchTest, TheRunningGameLoadsTheNewTable) {
   ScratchDir folder;
   WriteSwitchSources(folder);
@@ -427,6 +484,161 @@ TEST(WineWatchStringsTest, TheFolderRemovedEndsTheWatch) {
     EXPECT_EQ(watch.err, "watchstrings: error: the watched folder has been removed\r\n");
     EXPECT_EQ(watch.out.substr(watch.out.size() - kWatchingLine.size()), kWatchingLine);
   }
+}
+
+// watchstrings.exe's console, its times normalized, holding `text`.
+bool WaitForWatchConsole(BackgroundProgram& watch, const std::string& text, int seconds) {
+  for (int waited = 0; waited < seconds * 20; ++waited) {
+    if (Normalized(watch.out).find(text) != std::string::npos)
+      return true;
+    CollectOutput(watch, 50);
+  }
+  return false;
+}
+
+// buildstrings.exe's console and table for `source` as the only strings.fre.
+RunResult ConvertedByTheTool(const std::string& source, std::string& table) {
+  ScratchDir twin;
+  WriteFileBytes(twin.File("strings.fre"), source);
+  RunResult run = RunWine(WindowsTool(), {}, twin.path, kRunSeconds);
+  table = ReadFileBytes(twin.File("bstrings.fre"));
+  return run;
+}
+
+// watchstrings.exe and gamewindow.exe on strings.fre, through their first lines.
+struct WineWatch {
+  ScratchDir folder;
+  BackgroundProgram game;
+  BackgroundProgram watch;
+  std::string expected;
+  std::string gameExpected;
+
+  void Start(const std::string& source, const std::vector<std::string>& gameArgs,
+             const std::string& told) {
+    WriteFileBytes(folder.File("strings.fre"), source);
+    ASSERT_TRUE(StartGame(game, folder.path, gameArgs)) << game.out << game.err;
+    StartWine(watch, WindowsWatch(), {"--debounce", "300", "fre"}, folder.path);
+    std::string table;
+    expected = ConvertedByTheTool(source, table).out + told + kWatchingLine;
+    ASSERT_TRUE(WaitForOutput(watch, expected, 30)) << watch.out << watch.err;
+  }
+};
+
+// Under Windows too, a half-saved source is held back and the game sees only
+// the whole: a truncate followed by a pause, and a file cut before its end line.
+TEST(WineWatchStringsTest, AHalfWrittenSourceIsHeldBack) {
+  struct Case {
+    const char* what;
+    std::string first;
+    std::string held;
+  };
+  const std::string whole = FrenchSource(u"Oui 2");
+  const Case cases[] = {
+      {"truncated", "", "strings.fre: held back 2 s: it is empty (still being saved?)\r\n"},
+      {"cut before its end line", whole.substr(0, whole.find(Utf16Bytes(u"$"))),
+       "strings.fre: held back 2 s: it has no end line (still being saved?)\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WineWatch run;
+    run.Start(FrenchSource(u"Oui"), {"--show", "YES"}, kToldLine);
+    if (HasFatalFailure())
+      return;
+    run.gameExpected = kGameReadyLine +
+                       "Switched to fre: 2 strings (0 changed, 2 added, 0 removed)\r\nYES = Oui\r\n";
+    ASSERT_TRUE(WaitForOutput(run.game, run.gameExpected, 10)) << run.game.out;
+    WriteFileBytes(run.folder.File("strings.fre"), c.first);
+    EXPECT_TRUE(WaitForOutput(run.watch, c.held, 10)) << run.watch.out;
+    WriteFileBytes(run.folder.File("strings.fre"), whole);
+    std::string table;
+    run.expected += c.held + ConvertedByTheTool(whole, table).out + kChangedOneLine + kToldLine;
+    run.gameExpected += kGameChangedOne + "\r\nYES = Oui 2\r\n";
+    EXPECT_TRUE(WaitForOutput(run.game, run.gameExpected, 20)) << run.game.out;
+    EXPECT_TRUE(WaitForWatchConsole(run.watch, run.expected, 10)) << run.watch.out;
+    CollectOutput(run.watch, 1000);
+    EXPECT_EQ(Normalized(run.watch.out), run.expected);
+    EXPECT_EQ(ReadFileBytes(run.folder.File("bstrings.fre")), table);
+    ASSERT_EQ(kill(run.watch.pid, SIGINT), 0);
+    EXPECT_EQ(WaitForEnd(run.watch, kRunSeconds), 0);
+    EXPECT_EQ(CloseGame(run.game, run.folder.path), 0);
+    EXPECT_EQ(run.game.out, run.gameExpected + kGameClosedLine);
+  }
+}
+
+// An editor's temporary file named as mkstemp names them is no source, also
+// when it stays a while before it is renamed: the save through it gives one
+// rebuild of strings.fre and no other table.
+TEST(WineWatchStringsTest, AnEditorsTemporaryFileIsNoSource) {
+  WineWatch run;
+  run.Start(FrenchSource(u"Oui"), {}, kToldLine);
+  if (HasFatalFailure())
+    return;
+  WriteFileBytes(run.folder.File("strings.fre.Xq3T9a"), FrenchSource(u"Oui 2"));
+  usleep(1500 * 1000);
+  ASSERT_EQ(rename(run.folder.File("strings.fre.Xq3T9a").c_str(),
+                   run.folder.File("strings.fre").c_str()),
+            0);
+  std::string table;
+  run.expected += ConvertedByTheTool(FrenchSource(u"Oui 2"), table).out + kChangedOneLine + kToldLine;
+  EXPECT_TRUE(WaitForWatchConsole(run.watch, run.expected, 20)) << run.watch.out;
+  CollectOutput(run.watch, 1500);
+  EXPECT_EQ(Normalized(run.watch.out), run.expected);
+  EXPECT_EQ(ListDir(run.folder.path), (std::vector<std::string>{"bstrings.fre", "strings.fre"}));
+  ASSERT_EQ(kill(run.watch.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(run.watch, kRunSeconds), 0);
+  EXPECT_EQ(CloseGame(run.game, run.folder.path), 0);
+}
+
+// A game whose window takes no message: the watch says so after 2 s, goes on
+// with the next save at once, and Ctrl-C ends it at once.
+TEST(WineWatchStringsTest, AGameThatDoesNotAnswerHoldsNothingUp) {
+  const std::string noAnswer =
+      "Switch to fre sent, but the game did not answer within 2 s; tables are up to date\r\n";
+  WineWatch run;
+  run.Start(FrenchSource(u"Oui"), {"--hung"}, noAnswer);
+  if (HasFatalFailure())
+    return;
+  std::string second;
+  std::string third;
+  const RunResult secondRun = ConvertedByTheTool(FrenchSource(u"Oui 2"), second);
+  const RunResult thirdRun = ConvertedByTheTool(FrenchSource(u"Oui 3"), third);
+  WriteFileBytes(run.folder.File("strings.fre"), FrenchSource(u"Oui 2"));
+  run.expected += secondRun.out + kChangedOneLine;
+  EXPECT_TRUE(WaitForWatchConsole(run.watch, run.expected, 20)) << run.watch.out;
+  // Saved again while the game is given its time: converted at once.
+  WriteFileBytes(run.folder.File("strings.fre"), FrenchSource(u"Oui 3"));
+  run.expected += thirdRun.out + kChangedOneLine + noAnswer;
+  EXPECT_TRUE(WaitForWatchConsole(run.watch, run.expected, 20)) << run.watch.out;
+  EXPECT_EQ(ReadFileBytes(run.folder.File("bstrings.fre")), third);
+  ASSERT_EQ(kill(run.watch.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(run.watch, kRunSeconds), 0);
+  // The message for the second save may have been given up already: a window
+  // that Windows takes for hung is not waited for at all.
+  const std::string out = Normalized(run.watch.out);
+  EXPECT_TRUE(out == run.expected || out == run.expected + noAnswer) << out;
+  EXPECT_EQ(run.watch.err, "");
+  // Ctrl+C ends even a window that takes no messages.
+  ASSERT_EQ(kill(run.game.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(run.game, kRunSeconds), 0);
+}
+
+// A table that cannot be written says why, as Windows gives the reason.
+TEST(WineWatchStringsTest, ATableThatCannotBeWrittenSaysWhy) {
+  WineWatch run;
+  run.Start(FrenchSource(u"Oui"), {}, kToldLine);
+  if (HasFatalFailure())
+    return;
+  ASSERT_EQ(unlink(run.folder.File("bstrings.fre").c_str()), 0);
+  ASSERT_EQ(mkdir(run.folder.File("bstrings.fre").c_str(), 0755), 0);
+  WriteFileBytes(run.folder.File("strings.fre"), FrenchSource(u"Oui 3"));
+  const std::string kept =
+      "strings.fre: bstrings.fre kept as it was (the table could not be written: Is a "
+      "directory)\r\n";
+  EXPECT_TRUE(WaitForOutput(run.watch, kept, 20)) << run.watch.out;
+  ASSERT_EQ(kill(run.watch.pid, SIGINT), 0);
+  EXPECT_EQ(WaitForEnd(run.watch, kRunSeconds), 0);
+  EXPECT_TRUE(ListDir(run.folder.File("bstrings.fre")).empty());
+  EXPECT_EQ(CloseGame(run.game, run.folder.path), 0);
 }
 
 }  // namespace
