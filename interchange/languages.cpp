@@ -34,3 +34,8 @@ std::string ExtensionOfTag(const std::string& tag) {
       return language.extension;
   return "";
 }
+
+bool SameLanguage(const std::string& tag, const std::string& other) {
+  const std::string extension = ExtensionOfTag(tag);
+  return tag == other || (!extension.empty() && extension == ExtensionOfTag(other));
+}

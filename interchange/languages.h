@@ -11,3 +11,7 @@ std::string LanguageTagOf(const std::string& extension);
 // The extension of a file's language tag: "fre" for "fr", "fr-FR", "fr_CA"
 // or "FR"; "" for a language the game does not have.
 std::string ExtensionOfTag(const std::string& tag);
+
+// Whether two language tags name one language: the same tag, or two that
+// name the same language of the game ("fr" and "fr-FR").
+bool SameLanguage(const std::string& tag, const std::string& other);
