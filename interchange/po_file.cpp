@@ -519,8 +519,12 @@ bool MergedPoFileBytes(const Catalog& catalog, const std::string& path, const st
           AddMessage(iterator.iterator, catalog, unit);
         continue;
       }
-      used[found->second] = true;
-      AddMergedMessage(iterator.iterator, catalog, unit, messages[found->second]);
+      // A unit that the reference no longer has stays as the file has it,
+      // with the others of its kind below.
+      if (!unit.obsolete) {
+        used[found->second] = true;
+        AddMergedMessage(iterator.iterator, catalog, unit, messages[found->second]);
+      }
     }
     // What the reference no longer has stays, as obsolete messages.
     for (size_t i = 0; i < messages.size(); ++i) {
@@ -528,7 +532,9 @@ bool MergedPoFileBytes(const Catalog& catalog, const std::string& path, const st
         continue;
       po_message_t message = CopyOfMessage(messages[i]);
       if (!po_message_is_obsolete(message)) {
+        // Where it was and the reference's comments went with it.
         RemoveFilePositions(message);
+        po_message_set_extracted_comments(message, "");
         po_message_set_obsolete(message, 1);
       }
       po_message_insert(iterator.iterator, message);

@@ -58,7 +58,7 @@ void AddAltTrans(pugi::xml_node unit, pugi::xml_node after, pugi::xml_node sourc
                  pugi::xml_node target) {
   pugi::xml_node alternative = unit.insert_child_after("alt-trans", after);
   alternative.append_copy(source);
-  alternative.append_copy(target);
+  alternative.append_copy(target).remove_attribute("state");
 }
 
 // The unit's <target> for a unit that has none yet, after `after`: the
@@ -470,8 +470,12 @@ bool MergedXliffFileBytes(const Catalog& catalog, const std::string& path,
         AddUnit(body, catalog, unit);
       continue;
     }
-    used[found->second] = true;
-    UpdateUnit(body.append_copy(units[found->second]), catalog, unit);
+    // A unit that the reference no longer has stays as the file has it,
+    // with the others of its kind below.
+    if (!unit.obsolete) {
+      used[found->second] = true;
+      UpdateUnit(body.append_copy(units[found->second]), catalog, unit);
+    }
   }
   // What the reference no longer has stays, as units not to translate.
   for (size_t i = 0; i < units.size(); ++i) {
