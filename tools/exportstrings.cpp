@@ -39,9 +39,9 @@ Program ExportProgram(Options& options) {
       "strings.LANG lacks go out untranslated; those the reference lacks go out as\n"
       "obsolete units. A translation made for an earlier reference text (by\n"
       "translation-state.txt) goes out as needing work, beside that text.\n"
-      "When FILE exists it is updated as msgmerge does: the translators' comments,\n"
-      "flags and translations stay, new units are added, and units that the\n"
-      "reference dropped are kept as obsolete.\n",
+      "A file that exists already is updated as msgmerge updates it: the\n"
+      "translators' comments, flags and translations stay, new units are added,\n"
+      "and units that the reference dropped are kept as obsolete.\n",
       {Option{0, "format", "po|xliff",
               "the file's format (default: from the -o extension\n"
               ".po, .pot, .xlf or .xliff; else po)",
@@ -60,14 +60,15 @@ Program ExportProgram(Options& options) {
        Option{0, "only", "STATE,...",
               "write only the units in these states: untranslated,\n"
               "stale (translated for an earlier reference text),\n"
-              "fuzzy (going out as needing work) and translated",
+              "fuzzy (going out as needing work) and translated;\n"
+              "a file updated keeps the units it holds",
               [&options](const std::string& value) {
                 std::string problem;
                 ParseUnitStates(value, options.only, problem);
                 return problem;
               }},
        FlagOption(0, "overwrite",
-                  "replace FILE when it exists, instead of updating it",
+                  "replace the file when it exists, instead of updating it",
                   options.overwrite),
        Option{'o', "output", "FILE",
               "write FILE, - for standard output (default: LANG.po or\n"

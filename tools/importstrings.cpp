@@ -61,9 +61,9 @@ Program ImportProgram(Options& options) {
       "Nothing is written when a FILE cannot be read. Progress goes to standard\n"
       "error when it is a terminal, the findings to standard error, the counts of\n"
       "each language to standard output.\n"
-      "Exit status: 0 when every translation went in, 1 when some were not taken\n"
-      "(reported), 2 for a usage error, an unreadable or malformed FILE, or a write\n"
-      "error.\n",
+      "Exit status: 0 when every translation went in (with --record: was\n"
+      "recorded), 1 when some were not (reported), 2 for a usage error, an\n"
+      "unreadable or malformed FILE or translation-state.txt, or a write error.\n",
       true};
 }
 
