@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interchange_fixture.h"
+#include "readme_session.h"
 
 namespace {
 
@@ -437,6 +438,23 @@ TEST(TranslationStateTest, RecordingTranslationsByHand) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "strings.fre: warning: no translation of 'MENU_START'; nothing recorded for it\n");
   EXPECT_EQ(Records(dir), "fre MENU_QUIT \"Quit\"\n\n");
+}
+
+TEST(TranslationStateTest, TheReadmesWorkedExampleRunsAsShown) {
+  // Run in the checkout as the README says, with the programs of this build
+  // for those of build/.
+  const std::string first =
+      "bin=$PWD/build scratch=$(mktemp -d) && cp examples/strings.* \"$scratch\" && cd "
+      "\"$scratch\"  # the samples' copy";
+  std::vector<SessionStep> steps = ReadmeSession(ReadFileBytes(README_PATH), first);
+  ASSERT_FALSE(steps.empty()) << "no session that starts with: " << first;
+  EXPECT_EQ(steps.back().command, "cd - > /dev/null && rm -rf \"$scratch\"");
+  const std::string bin = kExporter.substr(0, kExporter.rfind('/'));
+  steps[0].command.replace(steps[0].command.find("$PWD/build"), 10, "'" + bin + "'");
+  const std::vector<std::string> printed = RunSession(steps, PROJECT_DIR);
+  ASSERT_EQ(printed.size(), steps.size()) << (printed.empty() ? "" : printed.back());
+  for (size_t i = 0; i < steps.size(); ++i)
+    EXPECT_EQ(printed[i], steps[i].output) << "$ " << steps[i].command;
 }
 
 }  // namespace
