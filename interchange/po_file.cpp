@@ -473,12 +473,8 @@ bool MergedPoFileBytes(const Catalog& catalog, const std::string& path, const st
                        "; only UTF-8 files are updated"});
     return false;
   }
-  if (!file.language.empty() && !SameLanguage(file.language, catalog.targetTag)) {
-    out.push_back({path, file.languageLine, file.languageColumn, Severity::kError,
-                   "the file is for the language '" + file.language + "', not '" +
-                       catalog.targetTag + "'"});
+  if (!UpdatedFileIsFor(file, catalog.targetTag, out))
     return false;
-  }
   // The file's messages by identifier: a live one before an obsolete one.
   std::vector<po_message_t> messages;
   std::string header = Header(catalog);  // the file's own, when it has one

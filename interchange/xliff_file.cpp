@@ -442,12 +442,8 @@ bool MergedXliffFileBytes(const Catalog& catalog, const std::string& path,
                           "an XLIFF 2.0 file; only XLIFF 1.2 files are updated"));
     return false;
   }
-  if (!file.language.empty() && !SameLanguage(file.language, catalog.targetTag)) {
-    out.push_back({path, file.languageLine, file.languageColumn, Severity::kError,
-                   "the file is for the language '" + file.language + "', not '" +
-                       catalog.targetTag + "'"});
+  if (!UpdatedFileIsFor(file, catalog.targetTag, out))
     return false;
-  }
   std::vector<pugi::xml_node> units;
   for (pugi::xml_node element : old.tree.document_element().children())
     if (Named(element, "file"))
