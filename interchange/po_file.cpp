@@ -477,7 +477,7 @@ bool MergedPoFileBytes(const Catalog& catalog, const std::string& path, const st
     return false;
   // The file's messages by identifier: a live one before an obsolete one.
   std::vector<po_message_t> messages;
-  std::string header = Header(catalog);  // the file's own, when it has one
+  po_message_t header = nullptr;  // the file's own, when it has one
   {
     MessageIterator iterator{po_message_iterator(old.file, nullptr)};
     bool first = true;
@@ -487,7 +487,7 @@ bool MergedPoFileBytes(const Catalog& catalog, const std::string& path, const st
                             Text(po_message_msgid(message)).empty();
       first = false;
       if (isHeader) {
-        header = Text(po_message_msgstr(message));
+        header = message;
         continue;
       }
       messages.push_back(message);
@@ -507,7 +507,10 @@ bool MergedPoFileBytes(const Catalog& catalog, const std::string& path, const st
   PoFileOwner merged{po_file_create()};
   {
     MessageIterator iterator{po_message_iterator(merged.file, nullptr)};
-    AddHeader(iterator.iterator, header);
+    if (header)
+      po_message_insert(iterator.iterator, CopyOfMessage(header));
+    else
+      AddHeader(iterator.iterator, Header(catalog));
     for (const CatalogUnit& unit : catalog.units) {
       auto found = byId.find(unit.id);
       if (found == byId.end() || used[found->second]) {

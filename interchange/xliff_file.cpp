@@ -75,8 +75,9 @@ void AddTarget(pugi::xml_node element, pugi::xml_node after, const CatalogUnit& 
   // Translation tools take a translated unit that is not approved as fuzzy.
   if (!unit.stale) {
     pugi::xml_attribute space = element.attribute("xml:space");
-    (space ? element.insert_attribute_after("approved", space) : element.append_attribute("approved")) =
-        "yes";
+    pugi::xml_attribute approved = space ? element.insert_attribute_after("approved", space)
+                                         : element.append_attribute("approved");
+    approved = "yes";
     return;
   }
   pugi::xml_document previous;

@@ -228,7 +228,8 @@ TEST(TranslationStateTest, AReexportKeepsWhatTheTranslatorWrote) {
     // Meanwhile the writers change one string, add one and drop one.
     WriteFileBytes(dir.File("strings.eng"),
                    SourceFileBytes(u"STR_MENU_START\nNew Game\nSTR_MENU_QUIT\nQuit\n"
-                                   u"STR_MENU_LOAD\nLoad game\nSTR_OPT_MUSIC\nMusic volume level\n$\n"));
+                                   u"STR_MENU_LOAD\nLoad game\n"
+                                   u"STR_OPT_MUSIC\nMusic volume level\n$\n"));
     RunResult run = RunIn(kExporter, {"-o", file, "fre"}, dir);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -285,7 +286,8 @@ TEST(TranslationStateTest, OnlyTheStatesAsked) {
   // MENU_START and OPT_MUSIC stale, MENU_QUIT untranslated.
   WriteFileBytes(dir.File("strings.eng"), SourceFileBytes(kChangedEnglish));
   WriteFileBytes(dir.File("strings.fre"),
-                 SourceFileBytes(u"STR_MENU_START\nNouvelle partie\nSTR_OPT_SUBTITLES\nSous-titres\n"
+                 SourceFileBytes(u"STR_MENU_START\nNouvelle partie\n"
+                                 u"STR_OPT_SUBTITLES\nSous-titres\n"
                                  u"STR_OPT_MUSIC\nVolume de la musique\n$\n"));
   struct Case {
     const char* states;
@@ -318,7 +320,8 @@ TEST(TranslationStateTest, OnlyTheStatesAsked) {
             "not 'new'\nTry 'exportstrings --help'.\n");
 
   // Into a file that holds other units, those stay: --only chooses what is added.
-  WriteFileBytes(dir.File("vendor.po"), RunIn(kExporter, {"--only", "stale", "-o", "-", "fre"}, dir).out);
+  WriteFileBytes(dir.File("vendor.po"),
+                 RunIn(kExporter, {"--only", "stale", "-o", "-", "fre"}, dir).out);
   RunResult run = RunIn(kExporter, {"--only", "untranslated", "-o", "vendor.po", "fre"}, dir);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Contexts(ReadFileBytes(dir.File("vendor.po"))),
@@ -334,7 +337,8 @@ TEST(TranslationStateTest, WhatCannotBeUpdatedIsLeftAsItWas) {
   };
   const std::vector<Case> cases = {
       {"another language", "fre.po",
-       "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n",
+       "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n"
+       "\"Content-Type: text/plain; charset=UTF-8\\n\"\n",
        "fre.po:3:2: error: the file is for the language 'de', not 'fr'\n"},
       {"not PO", "fre.po", "Quitter\n",
        "fre.po:1:1: error: keyword \"Quitter\" unknown\nfre.po:1:1: error: syntax error\n"},
@@ -436,7 +440,8 @@ TEST(TranslationStateTest, RecordingTranslationsByHand) {
   WriteFileBytes(dir.File("strings.fre"), SourceFileBytes(u"STR_MENU_QUIT\nQuitter\n$\n"));
   RunResult run = RunIn(kImporter, {"--record", "fre", "MENU_START", "MENU_QUIT"}, dir);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "strings.fre: warning: no translation of 'MENU_START'; nothing recorded for it\n");
+  EXPECT_EQ(run.err,
+            "strings.fre: warning: no translation of 'MENU_START'; nothing recorded for it\n");
   EXPECT_EQ(Records(dir), "fre MENU_QUIT \"Quit\"\n\n");
 }
 
