@@ -71,10 +71,15 @@ Program ImportProgram(Options& options) {
 std::string TakeOperands(const Arguments& arguments, Options& options) {
   options.files = arguments.operands;
   options.quiet = arguments.quiet;
-  if (!options.record.empty())
-    return options.record == options.reference
-               ? "--record names a translation, not the reference '" + options.reference + "'"
-               : "";
+  if (!options.record.empty()) {
+    if (!options.language.empty() || options.import.acceptStale || options.import.includeFuzzy ||
+        options.import.force)
+      return "--record reads no translation file: --lang, --accept-stale, --include-fuzzy and "
+             "--force do not go with it";
+    if (options.record == options.reference)
+      return "--record names a translation, not the reference '" + options.reference + "'";
+    return "";
+  }
   if (options.files.empty())
     return "no translation file given";
   const size_t inputs = std::count(options.files.begin(), options.files.end(),
@@ -239,7 +244,7 @@ int Record(const Options& options) {
   Progress progress(kProgram, options.quiet);
   const bool written = WriteChangedState(state, before, progress, findings);
   progress.Clear();
-  ReportAll(findings, options.quiet && written);
+  ReportAll(findings, options.quiet);
   if (!written)
     return 2;
   std::string summaryError;

@@ -422,6 +422,11 @@ TEST(TranslationStateTest, RecordingTranslationsByHand) {
        "importstrings: --record names a translation, not the reference 'eng'\n"
        "Try 'importstrings --help'.\n",
        stale},
+      {"with an import's option", {"--record", "fre", "--accept-stale"}, 2, "",
+       "importstrings: --record reads no translation file: --lang, --accept-stale, "
+       "--include-fuzzy and --force do not go with it\n"
+       "Try 'importstrings --help'.\n",
+       stale},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
