@@ -338,7 +338,36 @@ pugi::xml_node StartDocument(pugi::xml_document& document, const Catalog& catalo
   return file.append_child("body");
 }
 
-std::string DocumentBytes(const pugi::xml_document& document) {
+// The indenting writer starts a line before an element child, and before
+// the end tag after one: inside text that would add to it. An empty text
+// node before and after each element child of a text keeps it as it is.
+void KeepTextAsItIs(pugi::xml_node element) {
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element)
+      continue;
+    if (child.previous_sibling().type() != pugi::node_pcdata)
+      element.insert_child_before(pugi::node_pcdata, child);
+    if (child.next_sibling().type() != pugi::node_pcdata)
+      element.insert_child_after(pugi::node_pcdata, child);
+    KeepTextAsItIs(child);
+  }
+}
+
+// Every element below `node` that holds text, with its inline elements.
+void KeepTextsAsTheyAre(pugi::xml_node node) {
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+      KeepTextAsItIs(node);
+      return;
+    }
+  }
+  for (pugi::xml_node child : node.children())
+    if (child.type() == pugi::node_element)
+      KeepTextsAsTheyAre(child);
+}
+
+std::string DocumentBytes(pugi::xml_document& document) {
+  KeepTextsAsTheyAre(document);
   CarriageReturnWriter writer;
   document.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
   return writer.bytes;
@@ -347,8 +376,8 @@ std::string DocumentBytes(const pugi::xml_document& document) {
 // The elements of a unit that hold only other elements: the white space
 // between their children is layout, written anew.
 bool HoldsElementsOnly(pugi::xml_node node) {
-  static const char* const kNames[] = {"trans-unit", "alt-trans",   "context-group",
-                                       "count-group", "prop-group", "group"};
+  static const char* const kNames[] = {"trans-unit",  "alt-trans",  "context-group", "count-group",
+                                       "prop-group", "group",      "header",        "phase-group"};
   for (const char* name : kNames)
     if (Named(node, name))
       return true;
@@ -397,7 +426,9 @@ void UpdateUnit(pugi::xml_node element, const Catalog& catalog, const CatalogUni
     pugi::xml_attribute state = target.attribute("state");
     (state ? state : target.prepend_attribute("state")) = kNeedsReview;
   }
-  SetText(source, unit.source);
+  // A source as the reference has it stays as it is, inline codes and all.
+  if (TextOf(source) != unit.source)
+    SetText(source, unit.source);
   if (!translated && !catalog.isTemplate) {
     if (target)
       element.remove_child(target);

@@ -124,6 +124,29 @@ TEST(XliffFileTest, AnUpdateKeepsWhatTheTranslatorWrote) {
             "</xliff>\n");
 }
 
+TEST(XliffFileTest, AnUpdateKeepsTheInlineCodesOfASourceThatDidNotChange) {
+  // A tool marked up the source: as long as its text is the reference's,
+  // the codes stay, and so the target's codes can still be taken back.
+  const std::string unit =
+      "      <trans-unit id=\"PRESS\" resname=\"PRESS\" xml:space=\"preserve\" "
+      "approved=\"yes\">\n"
+      "        <source>Press <g id=\"1\">Start</g></source>\n"
+      "        <target state=\"translated\">Appuyez sur <g id=\"1\">Start</g></target>\n"
+      "      </trans-unit>\n";
+  const std::string existing =
+      "<xliff version=\"1.2\"><file target-language=\"fr\"><body>\n" + unit +
+      "</body></file></xliff>\n";
+  Catalog catalog = TrickyCatalog();
+  catalog.units.resize(1);
+  catalog.units[0].id = "PRESS";
+  catalog.units[0].source = "Press Start";
+  catalog.units[0].notes.clear();
+  std::string bytes;
+  DiagnosticList out;
+  ASSERT_TRUE(MergedXliffFileBytes(catalog, "fre.xlf", existing, bytes, out));
+  EXPECT_NE(bytes.find(unit), std::string::npos) << bytes;
+}
+
 TEST(XliffFileTest, ReadsBackWhatItWrote) {
   const Catalog catalog = TrickyCatalog();
   const std::string bytes = XliffFileBytes(catalog);
