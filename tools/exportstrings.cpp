@@ -195,12 +195,15 @@ int Export(Options& options, const Arguments& arguments) {
   if (options.only != 0)
     SelectUnits(options.only, catalog);
 
+  // A file in the way that is no regular file (a folder) holds nothing to
+  // update: the write says what is wrong.
   std::string existing;
-  const bool update = !toStandardOutput && output.exists && !options.overwrite;
+  bool update = !toStandardOutput && output.exists && !options.overwrite;
   if (update) {
     progress.Step("reading " + path);
     const FileStatus read = ReadWholeFile(path, existing);
-    if (!read)
+    update = read || read.what == NotAFile::kNone;
+    if (!read && update)
       return Failure(kProgram, "cannot read '" + path + "' to update it: " + read.reason);
   }
   progress.Step("writing " + ShownOutputName(path));
