@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -14,9 +15,11 @@
 #include "check/rules.h"
 #include "check/source_check.h"
 #include "check/table_check.h"
+#include "check/translation_status.h"
 #include "source/encoding.h"
 #include "source/listing.h"
 #include "source/source_file.h"
+#include "state/translation_state.h"
 #include "table/format.h"
 
 namespace {
@@ -133,6 +136,9 @@ struct Run {
   std::deque<CheckedFile> references;  // read for the comparison only, not reported
   std::map<std::string, std::string> unreadable;  // references there but not readable: why
   std::vector<std::string> checkedTables;
+  // The translation state of each folder, read once; nullptr when it cannot
+  // be used (its errors are in the result).
+  std::map<std::string, std::unique_ptr<TranslationState>> states;
 
   void CannotRead(const std::string& name, const std::string& reason) {
     result.ioErrors.push_back("cannot read '" + name + "': " + reason);
@@ -265,6 +271,35 @@ struct Run {
     return found ? found : ReadQuietly(name);
   }
 
+  const TranslationState* StateOf(const std::string& folder) {
+    auto known = states.find(folder);
+    if (known != states.end())
+      return known->second.get();
+    auto state = std::make_unique<TranslationState>();
+    if (!ReadStateFile(StateFileIn(folder), *state, result.stateErrors))
+      state.reset();
+    return (states[folder] = std::move(state)).get();
+  }
+
+  // The translations of `file` against the reference texts they were made
+  // for, when the state beside them can be read.
+  void CompareWithState(const CheckedFile& reference, CheckedFile& file,
+                        const std::string& folder) {
+    const std::string base = BaseName(file.name);
+    if (file.fromInput || !IsSourceFileName(base))
+      return;
+    const TranslationState* state = StateOf(folder);
+    if (!state)
+      return;
+    const std::string language = StateLanguage(std::string_view(base).substr(8));
+    const std::vector<UnitStatus> units =
+        StatusOfUnits(reference.source, file.source, language, *state);
+    CheckTranslationStatus(reference.source, file.source, units, file.diagnostics);
+    if (options.statistics)
+      result.statistics.push_back(
+          CountLanguage(reference.source, file.source, language, units, *state));
+  }
+
   void CompareLanguages() {
     std::vector<std::string> missing;
     for (CheckedFile& file : files) {
@@ -277,6 +312,8 @@ struct Run {
       if (compared) {
         options.progress("comparing " + file.name + " with " + wanted);
         CompareWithReference(reference->source, file.source, options.compare, file.diagnostics);
+        if (options.translationState)
+          CompareWithState(*reference, file, folder);
       } else {
         CheckValuesAlone(file.source, file.diagnostics);
       }
@@ -386,7 +423,7 @@ struct Run {
 
 CheckResult RunChecks(const CheckOptions& options) {
   CheckResult result;
-  Run run{options, result, {}, {}, {}, {}};
+  Run run{options, result, {}, {}, {}, {}, {}};
   if (options.files.empty())
     run.AddFolder("");
   else

@@ -2,24 +2,32 @@
 // side, matched by identifier.
 #include "check/languages.h"
 
-#include <unordered_map>
-
 #include "check/placeholders.h"
 #include "check/rules.h"
 #include "check/text_units.h"
 #include "table/entry.h"
 
-namespace {
-
-// The identifier without the carriage return that a CR LF line end leaves on it.
 std::string IdentifierOf(std::string_view key) {
   return std::string(WithoutLineEnd(key));
 }
 
-// The place of the value line of entry `index`.
 size_t ValueLine(const CheckedSource& source, size_t index) {
   return source.positions[index].line + 1;
 }
+
+std::unordered_map<std::string, size_t> FirstDefinitions(const CheckedSource& source) {
+  std::unordered_map<std::string, size_t> first;
+  for (size_t i = 0; i < source.entries.size(); ++i)
+    first.emplace(IdentifierOf(source.entries.Key(i)), i);
+  return first;
+}
+
+bool IsFirst(const std::unordered_map<std::string, size_t>& first, std::string_view key,
+             size_t index) {
+  return first.at(IdentifierOf(key)) == index;
+}
+
+namespace {
 
 // The quality checks of one translated value, at its value line.
 void CheckValue(const CheckedSource& reference, size_t theirs, const CheckedSource& other,
@@ -34,19 +42,6 @@ void CheckValue(const CheckedSource& reference, size_t theirs, const CheckedSour
     out.push_back(
         RelatedNote(reference.name, ValueLine(reference, theirs), 1, "reference value here"));
   }
-}
-
-// Identifier without its CR to the index of its first entry.
-std::unordered_map<std::string, size_t> FirstDefinitions(const CheckedSource& source) {
-  std::unordered_map<std::string, size_t> first;
-  for (size_t i = 0; i < source.entries.size(); ++i)
-    first.emplace(IdentifierOf(source.entries.Key(i)), i);
-  return first;
-}
-
-bool IsFirst(const std::unordered_map<std::string, size_t>& first, std::string_view key,
-             size_t index) {
-  return first.at(IdentifierOf(key)) == index;
 }
 
 }  // namespace

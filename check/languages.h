@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/diagnostic.h"
@@ -18,6 +19,19 @@ struct CompareOptions {
   // translation may be the same as the reference's text.
   std::unordered_set<std::string> sameOk;
 };
+
+// The identifier without the carriage return that a CR LF line end leaves on it.
+std::string IdentifierOf(std::string_view key);
+
+// The line of the value of entry `index`.
+size_t ValueLine(const CheckedSource& source, size_t index);
+
+// Each identifier (without its CR) to the index of its first entry.
+std::unordered_map<std::string, size_t> FirstDefinitions(const CheckedSource& source);
+
+// True when entry `index`, whose identifier is `key`, is its identifier's first.
+bool IsFirst(const std::unordered_map<std::string, size_t>& first, std::string_view key,
+             size_t index);
 
 // Appends to `out`, in order of position in `other`: a warning for each
 // identifier that the reference lacks, the findings of CheckTranslation for

@@ -54,6 +54,10 @@ size_t CountWords(std::u16string_view value) {
   return words;
 }
 
+bool IsWordUnit(char16_t unit) {
+  return IsLetterUnit(unit) || IsDigitUnit(unit);
+}
+
 std::u16string_view LeadingSpace(std::u16string_view value) {
   size_t n = 0;
   while (n < value.size() && IsWhiteSpaceUnit(value[n]))
@@ -224,4 +228,27 @@ std::vector<QualityFinding> CheckTranslation(std::u16string_view reference,
   checker.EndPunctuation();
   checker.Length(options.maxRatio);
   return checker.found;
+}
+
+size_t CountTextWords(std::u16string_view value) {
+  const std::u16string plain = PlainText(value, BraceRuleOf(value, value));
+  size_t words = 0;
+  bool inWord = false;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const char16_t unit = plain[i];
+    // An apostrophe or hyphen between two letters or digits joins them ("don't",
+    // "well-known"), and so does a point or comma between digits ("1.2.3", "3,5").
+    const char16_t next = i + 1 < plain.size() ? plain[i + 1] : u' ';
+    const bool joiner =
+        inWord && (((unit == u'\'' || unit == 0x2019 || unit == u'-') && IsWordUnit(next)) ||
+                   ((unit == u'.' || unit == u',') && IsDigitUnit(plain[i - 1]) &&
+                    IsDigitUnit(next)));
+    if (IsWordUnit(unit) || joiner) {
+      words += inWord ? 0 : 1;
+      inWord = true;
+    } else {
+      inWord = false;
+    }
+  }
+  return words;
 }

@@ -28,3 +28,9 @@ std::vector<QualityFinding> CheckTranslation(std::u16string_view reference,
                                              std::u16string_view translation,
                                              const std::string& referenceName, bool sameOk,
                                              const QualityOptions& options);
+
+// The words of a text as a translator counts them: runs of letters and
+// digits, an apostrophe or hyphen inside one joining it ("don't",
+// "well-known") and a point or comma between digits ("1.2.3"), outside
+// placeholders and markup: "Score: %d of %d" has two.
+size_t CountTextWords(std::u16string_view value);

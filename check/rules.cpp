@@ -64,6 +64,11 @@ const std::vector<Rule> kRules = {
      "the end punctuation differs from the reference's (each language's conventions kept)"},
     {rules::kLength, Severity::kWarning, true,
      "the translation is more than --max-ratio times as long as the reference"},
+    {rules::kStaleTranslation, Severity::kWarning, true,
+     "the translation was made for another reference text than today's (see the translation "
+     "state)"},
+    {rules::kUnrecordedTranslation, Severity::kWarning, false,
+     "the translation state has no record of the reference text a translation was made for"},
     {rules::kTableInvalid, Severity::kError, true, "a table that the game cannot read"},
     {rules::kTableOrder, Severity::kError, true, "a table whose entries are not in key order"},
     {rules::kTableIdLineFeed, Severity::kError, true,

@@ -77,6 +77,9 @@ inline constexpr char kEndWhitespace[] = "end-whitespace";
 inline constexpr char kNumbers[] = "numbers";
 inline constexpr char kEndPunctuation[] = "end-punctuation";
 inline constexpr char kLength[] = "length";
+// Each translation against the reference text it was made for.
+inline constexpr char kStaleTranslation[] = "stale-translation";
+inline constexpr char kUnrecordedTranslation[] = "unrecorded-translation";
 // Binary string tables.
 inline constexpr char kTableInvalid[] = "table-invalid";
 inline constexpr char kTableOrder[] = "table-order";

@@ -17,6 +17,7 @@
 #include "check/languages.h"
 #include "check/report.h"
 #include "check/rules.h"
+#include "check/statistics.h"
 #include "cli/command_line.h"
 #include "cli/progress.h"
 #include "console/console.h"
@@ -35,6 +36,7 @@ struct Options {
   bool listChecks = false;
   bool quiet = false;
   bool dump = false;
+  bool statistics = false;  // --statistics
   std::string dumpTable;
   std::string sameOkFile;
   std::map<std::string, bool> ruleSwitches;  // --enable and --disable, the last one wins
@@ -87,7 +89,9 @@ Program CheckProgram(Options& options) {
       "language against the reference language. A FILE may be a source or a table,\n"
       "told apart by its content, or a folder, checked as if run in it; - reads one\n"
       "file from standard input. Without FILE it checks every strings.* in the\n"
-      "current folder as a source, and the table beside each (b + the source's name).\n",
+      "current folder as a source, and the table beside each (b + the source's name).\n"
+      "Where translation-state.txt lies beside the sources, each translation is also\n"
+      "compared with the reference text it was made for.\n",
       {LanguageOption("reference", "compare each language with strings.LANG beside it\n(default: eng)",
                       options.check.reference, "eng", &options.check.referenceGiven),
        FlagOption(0, "tables",
@@ -103,6 +107,11 @@ Program CheckProgram(Options& options) {
               rules(true), "a check"},
        FlagOption(0, "list-checks", "list every check with its default severity",
                   options.listChecks),
+       FlagOption(0, "statistics",
+                  "show, for each language, its strings and reference\n"
+                  "words and how many are current, stale, untranslated\n"
+                  "and unrecorded (text or json), in place of the findings",
+                  options.statistics),
        TextOption(0, "same-ok", "FILE",
                   "identifiers (one a line) whose translation may be the\n"
                   "same as the reference's text",
@@ -126,7 +135,8 @@ Program CheckProgram(Options& options) {
       "checked when standard error is a terminal. With -q only the errors (with\n"
       "their notes) are listed, without the count line.\n"
       "Exit status: 0 without errors, 1 with errors (or warnings with --werror),\n"
-      "2 for a usage or I/O error.\n",
+      "2 for a usage or I/O error or a malformed translation state; with\n"
+      "--statistics 0, or 2 for those errors.\n",
       true};
 }
 
@@ -140,6 +150,8 @@ std::string TakeOperands(const Arguments& arguments, Options& options) {
                                    std::string(kStandardInputOperand));
   if (inputs > 1)
     return "standard input (-) can be read only once";
+  if (options.statistics && options.format == ReportFormat::kSarif)
+    return "--statistics takes --format text or json";
   return "";
 }
 
@@ -256,6 +268,18 @@ std::string CurrentFolderUri() {
   return FileUri(folder);
 }
 
+// The numbers of each language on standard output; false when it cannot take them.
+bool ShowStatistics(const Options& options, const std::vector<LanguageStatistics>& languages) {
+  const std::string out = options.format == ReportFormat::kJson ? StatisticsJson(languages)
+                                                                : StatisticsText(languages);
+  std::string reason;
+  if (!WriteStandardOutput(out, reason)) {
+    Failure(kProgram, "cannot write standard output: " + reason);
+    return false;
+  }
+  return true;
+}
+
 int CheckFiles(Options& options) {
   Progress progress(kProgram, options.quiet);
   options.check.progress = [&progress](const std::string& step) { progress.Step(step); };
@@ -266,10 +290,19 @@ int CheckFiles(Options& options) {
   }
   // Tables must be there: then also the table of a source named on the command line is checked.
   options.check.tables = RuleIsOn(options, rules::kTableMissing);
+  options.check.statistics = options.statistics;
+  options.check.translationState = options.statistics ||
+                                   RuleIsOn(options, rules::kStaleTranslation) ||
+                                   RuleIsOn(options, rules::kUnrecordedTranslation);
   const CheckResult result = RunChecks(options.check);
   progress.Clear();
   for (const std::string& problem : result.ioErrors)
     Failure(kProgram, problem);
+  for (const Diagnostic& error : result.stateErrors)
+    WriteError(FormatDiagnostic(error));
+  const bool failed = !result.ioErrors.empty() || !result.stateErrors.empty();
+  if (options.statistics)
+    return ShowStatistics(options, result.statistics) ? (failed ? 2 : 0) : 2;
   const DiagnosticList shown = Applied(options, result.diagnostics);
   const ReportSummary summary = Summarize(shown, result.files);
   if (result.files == 0 && !result.ioErrors.empty() && shown.empty())
@@ -286,7 +319,7 @@ int CheckFiles(Options& options) {
     out = TextReport(shown, summary);
   if (!WriteStandardOutput(out, reason))
     return Failure(kProgram, "cannot write standard output: " + reason);
-  if (!result.ioErrors.empty())
+  if (failed)
     return 2;
   return summary.errors > 0 ? 1 : 0;
 }

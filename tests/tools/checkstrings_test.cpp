@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "required_tool.h"
+#include "sarif_validation.h"
 #include "table/entry.h"
 #include "table_bytes.h"
 #include "test_util.h"
@@ -781,21 +782,7 @@ TEST(CheckStringsTest, SarifValidatesWithTheMultitool) {
   RunResult run = RunProgram(kChecker, {"--format=sarif", "--werror"}, dir.path);
   EXPECT_EQ(run.status, 1);
   WriteFileBytes(dir.File("out.sarif"), run.out);
-  RunResult validate = RunProgram(
-      multitool, {"validate", dir.File("out.sarif"), "--output", dir.File("validation.sarif")},
-      dir.path);
-  EXPECT_EQ(validate.status, 0) << validate.out << validate.err;
-  // The validator's own log: no error about the checker's log (it may advise,
-  // for instance that the tool has no web page).
-  const std::string errors =
-      "import json, sys\n"
-      "log = json.load(open(sys.argv[1], encoding='utf-8-sig'))\n"
-      "for r in log['runs'][0].get('results', []):\n"
-      "    if r.get('level', 'warning') == 'error':\n"
-      "        print(r['ruleId'], r['message'])\n";
-  RunResult validation = RunPython(errors, dir, "validation.sarif");
-  EXPECT_EQ(validation.err, "");
-  EXPECT_EQ(validation.out, "");
+  EXPECT_EQ(SarifValidationErrors(multitool, dir, "out.sarif"), "");
   // The results as a CI system reads them.
   const std::string results =
       "import json, sys\n"
@@ -815,7 +802,7 @@ TEST(CheckStringsTest, SarifValidatesWithTheMultitool) {
   RunResult read = RunPython(results, dir, "out.sarif");
   EXPECT_EQ(read.err, "");
   EXPECT_EQ(read.out,
-            "checkstrings 0.2.0 40 utf16CodeUnits\n"
+            "checkstrings 0.2.0 42 utf16CodeUnits\n"
             "note after-end-line strings.eng 9 1 []\n"
             "error table-invalid bstrings.eng None None []\n"
             "error placeholders strings.fre 2 1 [('strings.eng', 3, 'reference value here')]\n"
