@@ -15,6 +15,13 @@ struct CatalogUnit {
   std::vector<std::string> notes;  // the comment lines above the reference's identifier line
   size_t line = 0;                 // the reference's identifier line, from 1
   bool obsolete = false;           // the language has it and the reference does not
+  // A translation made for another reference text than today's (the
+  // translation state's record) goes out as needing work, beside that text.
+  bool stale = false;
+  std::string previousSource;  // the recorded text of a stale unit
+  // Left out of a new file when false (exportstrings --only); a file that
+  // is updated keeps the unit when it holds it.
+  bool selected = true;
 };
 
 // What an exported file holds.
@@ -51,6 +58,10 @@ struct ReadUnit {
   std::vector<InlineCode> targetCodes;    // and of <target>
   std::string unreadable;                 // why the target cannot be taken, when it cannot
   bool fuzzy = false;                     // marked as needing work
+  // The reference text that a unit needing work was translated from, as a
+  // tool shows it beside the new one (PO "#| msgid", an XLIFF <alt-trans>).
+  std::string previousSource;
+  bool hasPrevious = false;
   bool obsolete = false;                  // kept only so that nothing is dropped
   size_t line = 0, column = 0;            // where the unit starts in its file, from 1
 };

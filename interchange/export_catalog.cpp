@@ -144,3 +144,51 @@ void BuildCatalog(const SourceView& reference, const SourceView* language,
     catalog.units.push_back(std::move(unit));
   }
 }
+
+void MarkStaleUnits(const TranslationState& state, const std::string& stateLanguage,
+                    Catalog& catalog) {
+  for (CatalogUnit& unit : catalog.units) {
+    if (!unit.translated || unit.obsolete)
+      continue;
+    const std::string* recorded = RecordedText(state, stateLanguage, unit.id);
+    if (recorded && *recorded != unit.source) {
+      unit.stale = true;
+      unit.previousSource = *recorded;
+    }
+  }
+}
+
+bool ParseUnitStates(const std::string& names, unsigned& states, std::string& problem) {
+  static const std::pair<const char*, unsigned> kNames[] = {{"untranslated", kUntranslatedUnits},
+                                                            {"stale", kStaleUnits},
+                                                            {"fuzzy", kFuzzyUnits},
+                                                            {"translated", kTranslatedUnits}};
+  states = 0;
+  for (size_t start = 0; start <= names.size();) {
+    size_t end = names.find(',', start);
+    if (end == std::string::npos)
+      end = names.size();
+    const std::string name = names.substr(start, end - start);
+    unsigned state = 0;
+    for (const auto& known : kNames)
+      if (name == known.first)
+        state = known.second;
+    if (state == 0) {
+      problem = "--only takes states from untranslated, stale, fuzzy and translated, not '" +
+                name + "'";
+      return false;
+    }
+    states |= state;
+    start = end + 1;
+  }
+  return true;
+}
+
+void SelectUnits(unsigned states, Catalog& catalog) {
+  for (CatalogUnit& unit : catalog.units) {
+    unsigned state = !unit.translated ? kUntranslatedUnits
+                     : unit.stale     ? kStaleUnits | kFuzzyUnits
+                                      : kTranslatedUnits;
+    unit.selected = !unit.obsolete && (state & states) != 0;
+  }
+}

@@ -111,8 +111,10 @@ size_t FindDefinition(const SourceView& reference, const std::string& referenceN
 struct Accepted {
   std::vector<std::u16string> texts;  // by reference definition
   std::vector<bool> present;
+  std::vector<std::string> madeFor;  // the reference text that each was translated from
 
-  explicit Accepted(size_t definitions) : texts(definitions), present(definitions, false) {}
+  explicit Accepted(size_t definitions)
+      : texts(definitions), present(definitions, false), madeFor(definitions) {}
   const std::u16string* Find(size_t definition) const {
     return present[definition] ? &texts[definition] : nullptr;
   }
@@ -214,6 +216,8 @@ Accepted Decide(const SourceView& reference, const std::string& referenceName,
     }
     accepted.texts[found] = std::move(text);
     accepted.present[found] = true;
+    // A translation still needing work was made for the text it stands beside.
+    accepted.madeFor[found] = unit.fuzzy && unit.hasPrevious ? unit.previousSource : *source;
   }
   return accepted;
 }
@@ -400,8 +404,12 @@ bool CheckDuplicateUnits(const TranslationFile& file, DiagnosticList& out) {
 
 std::string ImportUnits(const SourceView& reference, const std::string& referenceName,
                         const SourceView* target, const TranslationFile& file,
-                        const ImportOptions& options, ImportCounts& counts, DiagnosticList& out) {
+                        const ImportOptions& options, ImportCounts& counts, MadeFor& madeFor,
+                        DiagnosticList& out) {
   const Accepted accepted = Decide(reference, referenceName, file, options, counts, out);
+  for (size_t i = 0; i < reference.definitions.size(); ++i)
+    if (accepted.present[i])
+      madeFor[Utf8OfBytes(reference.definitions[i].key)] = accepted.madeFor[i];
   if (target)
     return UpdateInPlace(reference, *target, accepted, counts);
   return CreateFromReference(reference, accepted, counts);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 
 #include "base/diagnostic.h"
@@ -29,13 +30,21 @@ struct ImportCounts {
 // when there is one.
 bool CheckDuplicateUnits(const TranslationFile& file, DiagnosticList& out);
 
+// For each identifier (as the translation state names it), the reference
+// text that its translation was made for.
+using MadeFor = std::map<std::string, std::string>;
+
 // The bytes of the language's file after taking in `file`'s units: `target`
 // changed in place, or (when it is null) a new file made from the
 // reference's layout. The counts are added to `counts`, the reasons for
-// units not taken go to `out`.
+// units not taken go to `out`. Each translation taken, changed or not, sets
+// in `madeFor` the reference text that the translator saw: the unit's
+// msgid or <source>, or the previous text beside which a unit taken with
+// --include-fuzzy still needs work.
 std::string ImportUnits(const SourceView& reference, const std::string& referenceName,
                         const SourceView* target, const TranslationFile& file,
-                        const ImportOptions& options, ImportCounts& counts, DiagnosticList& out);
+                        const ImportOptions& options, ImportCounts& counts, MadeFor& madeFor,
+                        DiagnosticList& out);
 
 // "3 updated, 1 added, ..."
 std::string ShowCounts(const ImportCounts& counts);

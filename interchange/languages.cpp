@@ -34,3 +34,16 @@ std::string ExtensionOfTag(const std::string& tag) {
       return language.extension;
   return "";
 }
+
+bool SameLanguage(const std::string& tag, const std::string& other) {
+  const std::string extension = ExtensionOfTag(tag);
+  return tag == other || (!extension.empty() && extension == ExtensionOfTag(other));
+}
+
+bool UpdatedFileIsFor(const TranslationFile& file, const std::string& tag, DiagnosticList& out) {
+  if (file.language.empty() || SameLanguage(file.language, tag))
+    return true;
+  out.push_back({file.name, file.languageLine, file.languageColumn, Severity::kError,
+                 "the file is for the language '" + file.language + "', not '" + tag + "'"});
+  return false;
+}

@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 #include "interchange/charset.h"
+#include "interchange/languages.h"
 #include "interchange/library_io.h"
 #include "interchange/po_layout.h"
 #include "interchange/text_place.h"
@@ -117,6 +119,11 @@ void AddMessage(po_message_iterator_t iterator, const Catalog& catalog, const Ca
   po_message_set_msgid(message, unit.source.c_str());
   po_message_set_msgstr(message, catalog.isTemplate ? "" : unit.target.c_str());
   po_message_set_extracted_comments(message, Lines(unit.notes).c_str());
+  if (unit.stale && !catalog.isTemplate) {
+    po_message_set_fuzzy(message, 1);
+    po_message_set_prev_msgctxt(message, unit.id.c_str());
+    po_message_set_prev_msgid(message, unit.previousSource.c_str());
+  }
   if (unit.obsolete)
     po_message_set_obsolete(message, 1);
   else
@@ -250,6 +257,13 @@ struct PoReader {
   }
 
   bool Read() {
+    PoFileOwner owner{nullptr};
+    return ReadLibraryFile(owner) && ReadMessages(owner.file);
+  }
+
+  // The file as the library reads it, in `owner`; false when it is not a
+  // valid PO file.
+  bool ReadLibraryFile(PoFileOwner& owner) {
     file = TranslationFile();
     file.name = path;
     LayOutPo(bytes, layout);
@@ -260,7 +274,6 @@ struct PoReader {
       return false;
     }
     DiagnosticList reported;
-    PoFileOwner owner{nullptr};
     std::string pipeError;
     bool handed;
     {
@@ -278,7 +291,7 @@ struct PoReader {
       PlaceReport(reported[i], i > 0 ? &reported[i - 1] : nullptr);
       out.push_back(reported[i]);
     }
-    return ok && ReadMessages(owner.file);
+    return ok;
   }
 
   bool ReadMessages(po_file_t po) {
@@ -304,6 +317,10 @@ struct PoReader {
       unit.source = Text(po_message_msgid(message));
       unit.target = Text(po_message_msgstr(message));
       unit.fuzzy = po_message_is_fuzzy(message);
+      if (const char* previous = po_message_prev_msgid(message)) {
+        unit.previousSource = previous;
+        unit.hasPrevious = true;
+      }
       unit.obsolete = obsolete;
       Place(offset, unit.line, unit.column);
       if (po_filepos_t position = po_message_filepos(message, 0)) {
@@ -312,32 +329,21 @@ struct PoReader {
         unit.locationLine = start == size_t(-1) ? 0 : start;
       }
       ok = Convert(unit.name, offset) && Convert(unit.source, offset) &&
-           Convert(unit.target, offset) && ok;
+           Convert(unit.target, offset) && Convert(unit.previousSource, offset) && ok;
       file.units.push_back(std::move(unit));
     }
     return ok;
   }
 };
 
-}  // namespace
-
-bool PoFileBytes(const Catalog& catalog, std::string& bytes, std::string& error) {
-  PoFileOwner owner{po_file_create()};
-  {
-    MessageIterator messages{po_message_iterator(owner.file, nullptr)};
-    po_message_t header = po_message_create();
-    po_message_set_msgid(header, "");
-    po_message_set_msgstr(header, Header(catalog).c_str());
-    po_message_insert(messages.iterator, header);
-    for (const CatalogUnit& unit : catalog.units)
-      AddMessage(messages.iterator, catalog, unit);
-  }
+// The bytes of `po` as the library writes them.
+bool WriteLibraryFile(po_file_t po, std::string& bytes, std::string& error) {
   DiagnosticList reported;  // warnings about texts with carriage returns: PO holds them
   std::string pipeError;
   bool piped;
   {
     LibraryCall call("standard output", reported);
-    piped = CallWritingBytes([&](const char* name) { po_file_write(owner.file, name, &kHandler); }, bytes, pipeError);
+    piped = CallWritingBytes([&](const char* name) { po_file_write(po, name, &kHandler); }, bytes, pipeError);
   }
   if (!piped) {
     error = "cannot take the PO file from the library: " + pipeError;
@@ -348,6 +354,194 @@ bool PoFileBytes(const Catalog& catalog, std::string& bytes, std::string& error)
     for (const Diagnostic& diagnostic : reported)
       if (diagnostic.severity == Severity::kError)
         error += ": " + diagnostic.message;
+    return false;
+  }
+  return true;
+}
+
+void AddHeader(po_message_iterator_t iterator, const std::string& header) {
+  po_message_t message = po_message_create();
+  po_message_set_msgid(message, "");
+  po_message_set_msgstr(message, header.c_str());
+  po_message_insert(iterator, message);
+}
+
+// A new message with everything that `from` holds.
+po_message_t CopyOfMessage(po_message_t from) {
+  po_message_t message = po_message_create();
+  if (const char* context = po_message_msgctxt(from))
+    po_message_set_msgctxt(message, context);
+  po_message_set_msgid(message, Text(po_message_msgid(from)).c_str());
+  if (const char* plural = po_message_msgid_plural(from)) {
+    po_message_set_msgid_plural(message, plural);
+    for (int i = 0; const char* form = po_message_msgstr_plural(from, i); ++i)
+      po_message_set_msgstr_plural(message, i, form);
+  } else {
+    po_message_set_msgstr(message, Text(po_message_msgstr(from)).c_str());
+  }
+  po_message_set_comments(message, Text(po_message_comments(from)).c_str());
+  po_message_set_extracted_comments(message, Text(po_message_extracted_comments(from)).c_str());
+  for (int i = 0; po_filepos_t position = po_message_filepos(from, i); ++i)
+    po_message_add_filepos(message, Text(po_filepos_file(position)).c_str(),
+                           po_filepos_start_line(position));
+  if (const char* context = po_message_prev_msgctxt(from))
+    po_message_set_prev_msgctxt(message, context);
+  if (const char* previous = po_message_prev_msgid(from))
+    po_message_set_prev_msgid(message, previous);
+  if (const char* previous = po_message_prev_msgid_plural(from))
+    po_message_set_prev_msgid_plural(message, previous);
+  po_message_set_fuzzy(message, po_message_is_fuzzy(from));
+  po_message_set_obsolete(message, po_message_is_obsolete(from));
+  for (const char* const* format = po_format_list(); *format; ++format)
+    if (po_message_is_format(from, *format))
+      po_message_set_format(message, *format, 1);
+  int min, max;
+  if (po_message_is_range(from, &min, &max))
+    po_message_set_range(message, min, max);
+  return message;
+}
+
+void RemoveFilePositions(po_message_t message) {
+  while (po_message_filepos(message, 0))
+    po_message_remove_filepos(message, 0);
+}
+
+// The unit as the file `old` had it, brought up to date as msgmerge does:
+// the reference's text, comments and line are the catalog's; the
+// translator's comments, flags and translation stay. A translation that
+// the file lacks comes from the catalog; one made for another text than
+// today's is marked as needing work beside the text it was made for.
+void AddMergedMessage(po_message_iterator_t iterator, const Catalog& catalog,
+                      const CatalogUnit& unit, po_message_t old) {
+  po_message_t message = CopyOfMessage(old);
+  const std::string oldSource = Text(po_message_msgid(old));
+  const bool oldTranslated = po_message_msgid_plural(old)
+                                 ? Text(po_message_msgstr_plural(old, 0)) != ""
+                                 : Text(po_message_msgstr(old)) != "";
+  po_message_set_msgctxt(message, unit.id.c_str());
+  po_message_set_msgid(message, unit.source.c_str());
+  po_message_set_extracted_comments(message, Lines(unit.notes).c_str());
+  RemoveFilePositions(message);
+  if (!unit.obsolete)
+    po_message_add_filepos(message, catalog.referenceName.c_str(), unit.line);
+  po_message_set_obsolete(message, unit.obsolete);
+  if (oldTranslated) {
+    if (oldSource != unit.source) {
+      // The reference changed since the file was written. A translation
+      // already marked beside an earlier text was made for that one.
+      if (!(po_message_is_fuzzy(old) && po_message_prev_msgid(old))) {
+        po_message_set_prev_msgctxt(message, Text(po_message_msgctxt(old)).c_str());
+        po_message_set_prev_msgid(message, oldSource.c_str());
+      }
+      po_message_set_fuzzy(message, 1);
+    }
+  } else if (!catalog.isTemplate && unit.translated) {
+    po_message_set_msgstr(message, unit.target.c_str());
+    if (unit.stale) {
+      po_message_set_fuzzy(message, 1);
+      po_message_set_prev_msgctxt(message, unit.id.c_str());
+      po_message_set_prev_msgid(message, unit.previousSource.c_str());
+    }
+  }
+  po_message_insert(iterator, message);
+}
+
+}  // namespace
+
+bool PoFileBytes(const Catalog& catalog, std::string& bytes, std::string& error) {
+  PoFileOwner owner{po_file_create()};
+  {
+    MessageIterator messages{po_message_iterator(owner.file, nullptr)};
+    AddHeader(messages.iterator, Header(catalog));
+    for (const CatalogUnit& unit : catalog.units)
+      if (unit.selected)
+        AddMessage(messages.iterator, catalog, unit);
+  }
+  return WriteLibraryFile(owner.file, bytes, error);
+}
+
+bool MergedPoFileBytes(const Catalog& catalog, const std::string& path, const std::string& existing,
+                       std::string& bytes, DiagnosticList& out) {
+  TranslationFile file;
+  PoReader reader(path, existing, file, out);
+  PoFileOwner old{nullptr};
+  if (!reader.ReadLibraryFile(old) || !reader.ReadMessages(old.file))
+    return false;
+  if (!reader.charset.empty()) {
+    out.push_back({path, file.languageLine, file.languageColumn, Severity::kError,
+                   "the file is in the charset " + reader.charset +
+                       "; only UTF-8 files are updated"});
+    return false;
+  }
+  if (!UpdatedFileIsFor(file, catalog.targetTag, out))
+    return false;
+  // The file's messages by identifier: a live one before an obsolete one.
+  std::vector<po_message_t> messages;
+  po_message_t header = nullptr;  // the file's own, when it has one
+  {
+    MessageIterator iterator{po_message_iterator(old.file, nullptr)};
+    bool first = true;
+    for (po_message_t message; (message = po_next_message(iterator.iterator)) != nullptr;) {
+      const bool isHeader = first && !po_message_msgctxt(message) &&
+                            !po_message_is_obsolete(message) &&
+                            Text(po_message_msgid(message)).empty();
+      first = false;
+      if (isHeader) {
+        header = message;
+        continue;
+      }
+      messages.push_back(message);
+    }
+  }
+  std::map<std::string, size_t> byId;
+  for (size_t i = messages.size(); i-- > 0;) {
+    const char* context = po_message_msgctxt(messages[i]);
+    if (!context)
+      continue;
+    auto placed = byId.emplace(context, i);
+    if (!placed.second && (po_message_is_obsolete(messages[placed.first->second]) ||
+                           !po_message_is_obsolete(messages[i])))
+      placed.first->second = i;
+  }
+  std::vector<bool> used(messages.size(), false);
+  PoFileOwner merged{po_file_create()};
+  {
+    MessageIterator iterator{po_message_iterator(merged.file, nullptr)};
+    if (header)
+      po_message_insert(iterator.iterator, CopyOfMessage(header));
+    else
+      AddHeader(iterator.iterator, Header(catalog));
+    for (const CatalogUnit& unit : catalog.units) {
+      auto found = byId.find(unit.id);
+      if (found == byId.end() || used[found->second]) {
+        if (unit.selected)
+          AddMessage(iterator.iterator, catalog, unit);
+        continue;
+      }
+      // A unit that the reference no longer has stays as the file has it,
+      // with the others of its kind below.
+      if (!unit.obsolete) {
+        used[found->second] = true;
+        AddMergedMessage(iterator.iterator, catalog, unit, messages[found->second]);
+      }
+    }
+    // What the reference no longer has stays, as obsolete messages.
+    for (size_t i = 0; i < messages.size(); ++i) {
+      if (used[i])
+        continue;
+      po_message_t message = CopyOfMessage(messages[i]);
+      if (!po_message_is_obsolete(message)) {
+        // Where it was and the reference's comments went with it.
+        RemoveFilePositions(message);
+        po_message_set_extracted_comments(message, "");
+        po_message_set_obsolete(message, 1);
+      }
+      po_message_insert(iterator.iterator, message);
+    }
+  }
+  std::string error;
+  if (!WriteLibraryFile(merged.file, bytes, error)) {
+    out.push_back({path, 0, 0, Severity::kError, error});
     return false;
   }
   return true;

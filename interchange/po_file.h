@@ -16,3 +16,10 @@ bool PoFileBytes(const Catalog& catalog, std::string& bytes, std::string& error)
 // valid PO file, with the library's errors (and their positions) in `out`.
 bool ReadPoFile(const std::string& path, const std::string& bytes, TranslationFile& file,
                 DiagnosticList& out);
+
+// The bytes of the existing PO file `path` (whose bytes are `existing`)
+// updated to `catalog` as msgmerge updates a translator's file: see
+// AddMergedMessage in po_file.cpp. False, with the reasons in `out`, when it
+// is no valid PO file, is not UTF-8 or is for another language.
+bool MergedPoFileBytes(const Catalog& catalog, const std::string& path, const std::string& existing,
+                       std::string& bytes, DiagnosticList& out);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/hex_digit.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -13,16 +15,6 @@ bool IsBlank(char c) {
 
 bool IsWordCharacter(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
 }
 
 // Where the string whose first byte after the quote is at `start` ends (at
@@ -44,10 +36,10 @@ size_t StringEnd(std::string_view bytes, size_t start, size_t& nul) {
       for (int digits = 0; digits < 3 && at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '7';
            ++digits)
         value = value * 8 + static_cast<unsigned long>(bytes[at++] - '0');
-    } else if (bytes[at] == 'x' && at + 1 < bytes.size() && HexValue(bytes[at + 1]) >= 0) {
+    } else if (bytes[at] == 'x' && at + 1 < bytes.size() && HexDigitValue(bytes[at + 1]) >= 0) {
       value = 0;
-      for (++at; at < bytes.size() && HexValue(bytes[at]) >= 0; ++at)
-        value = (value * 16 + static_cast<unsigned long>(HexValue(bytes[at]))) & 0xFFFF;
+      for (++at; at < bytes.size() && HexDigitValue(bytes[at]) >= 0; ++at)
+        value = (value * 16 + static_cast<unsigned long>(HexDigitValue(bytes[at]))) & 0xFFFF;
     } else {
       ++at;
     }

@@ -17,3 +17,10 @@ std::string XliffFileBytes(const Catalog& catalog);
 // in `unreadable`.
 bool ReadXliffFile(const std::string& path, const std::string& bytes, TranslationFile& file,
                    DiagnosticList& out);
+
+// The bytes of the existing XLIFF 1.2 file `path` (whose bytes are
+// `existing`) updated to `catalog`: see UpdateUnit in xliff_file.cpp. False,
+// with the reasons in `out`, when it is not a readable XLIFF 1.2 document or
+// is for another language.
+bool MergedXliffFileBytes(const Catalog& catalog, const std::string& path,
+                          const std::string& existing, std::string& bytes, DiagnosticList& out);

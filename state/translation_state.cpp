@@ -3,6 +3,7 @@
 #include "state/translation_state.h"
 
 #include "base/atomic_file.h"
+#include "base/hex_digit.h"
 #include "base/key_fold.h"
 #include "base/whole_file.h"
 #include "source/utf8.h"
@@ -54,16 +55,6 @@ std::string Field(std::string_view text) {
   return IsBare(text) ? std::string(text) : Quoted(text);
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // One line of the file, read field by field.
 struct LineReader {
   std::string_view line;
@@ -99,9 +90,9 @@ struct LineReader {
         field += '\r';
       else if (code == 't')
         field += '\t';
-      else if (code == 'x' && at + 1 < line.size() && HexDigit(line[at]) >= 0 &&
-               HexDigit(line[at + 1]) >= 0) {
-        field += static_cast<char>(HexDigit(line[at]) * 16 + HexDigit(line[at + 1]));
+      else if (code == 'x' && at + 1 < line.size() && HexDigitValue(line[at]) >= 0 &&
+               HexDigitValue(line[at + 1]) >= 0) {
+        field += static_cast<char>(HexDigitValue(line[at]) * 16 + HexDigitValue(line[at + 1]));
         at += 2;
       } else if (code == '\0') {
         return Fail(escape, "a backslash at the end of the line");

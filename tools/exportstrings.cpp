@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/atomic_file.h"
+#include "base/whole_file.h"
 #include "interchange/command_line.h"
 #include "interchange/export_catalog.h"
 #include "interchange/file_output.h"
@@ -11,6 +12,7 @@
 #include "interchange/po_file.h"
 #include "interchange/source_view.h"
 #include "interchange/xliff_file.h"
+#include "state/translation_state.h"
 #include "cli/progress.h"
 
 namespace {
@@ -23,6 +25,8 @@ struct Options {
   std::string format;  // "", "po" or "xliff"
   std::string output;
   bool isTemplate = false;
+  bool overwrite = false;
+  unsigned only = 0;  // the states --only names; 0: every unit
   bool quiet = false;
 };
 
@@ -33,7 +37,11 @@ Program ExportProgram(Options& options) {
       "Run in the strings folder: writes the strings of strings.LANG, each beside the\n"
       "reference's text, as one file for translation tools. Identifiers that\n"
       "strings.LANG lacks go out untranslated; those the reference lacks go out as\n"
-      "obsolete units.\n",
+      "obsolete units. A translation made for an earlier reference text (by\n"
+      "translation-state.txt) goes out as needing work, beside that text.\n"
+      "A file that exists already is updated as msgmerge updates it: the\n"
+      "translators' comments, flags and translations stay, new units are added,\n"
+      "and units that the reference dropped are kept as obsolete.\n",
       {Option{0, "format", "po|xliff",
               "the file's format (default: from the -o extension\n"
               ".po, .pot, .xlf or .xliff; else po)",
@@ -49,6 +57,19 @@ Program ExportProgram(Options& options) {
                   "a template from the reference alone: a POT, or an XLIFF\n"
                   "without targets; LANG may then be left out",
                   options.isTemplate),
+       Option{0, "only", "STATE,...",
+              "write only the units in these states: untranslated,\n"
+              "stale (translated for an earlier reference text),\n"
+              "fuzzy (going out as needing work) and translated;\n"
+              "a file updated keeps the units it holds",
+              [&options](const std::string& value) {
+                std::string problem;
+                ParseUnitStates(value, options.only, problem);
+                return problem;
+              }},
+       FlagOption(0, "overwrite",
+                  "replace the file when it exists, instead of updating it",
+                  options.overwrite),
        Option{'o', "output", "FILE",
               "write FILE, - for standard output (default: LANG.po or\n"
               "LANG.xlf; template.pot or template.xlf)",
@@ -59,7 +80,8 @@ Program ExportProgram(Options& options) {
       "Progress goes to standard error when it is a terminal; the findings go to\n"
       "standard error, the file to FILE (or standard output with -o -).\n"
       "Exit status: 0 when every string went out, 1 when a string that the format\n"
-      "cannot hold was left out (reported), 2 for a usage or I/O error.\n",
+      "cannot hold was left out (reported), 2 for a usage or I/O error, a malformed\n"
+      "translation state, or a FILE that cannot be updated.\n",
       true};
 }
 
@@ -154,18 +176,53 @@ int Export(Options& options, const Arguments& arguments) {
                   "writes a file for a new one");
   }
 
+  TranslationState state;
+  DiagnosticList stateErrors;
+  if (!options.isTemplate && !ReadStateFile(StateFileIn(""), state, stateErrors)) {
+    progress.Clear();
+    ReportAll(stateErrors);
+    return 2;
+  }
+
   DiagnosticList findings;
   progress.Step("gathering the units");
   BuildCatalog(reference, haveLanguage ? &language : nullptr, languageName, format, catalog,
                findings);
   reference = SourceView();  // the catalog holds what the file needs
   language = SourceView();
+  if (!options.isTemplate)
+    MarkStaleUnits(state, StateLanguage(options.language), catalog);
+  if (options.only != 0)
+    SelectUnits(options.only, catalog);
+
+  // A file in the way that is no regular file (a folder) holds nothing to
+  // update: the write says what is wrong.
+  std::string existing;
+  bool update = !toStandardOutput && output.exists && !options.overwrite;
+  if (update) {
+    progress.Step("reading " + path);
+    const FileStatus read = ReadWholeFile(path, existing);
+    update = read || read.what == NotAFile::kNone;
+    if (!read && update)
+      return Failure(kProgram, "cannot read '" + path + "' to update it: " + read.reason);
+  }
   progress.Step("writing " + ShownOutputName(path));
   std::string out;
-  if (format == Format::kXliff) {
+  DiagnosticList updateErrors;
+  bool made = true;
+  if (update && format == Format::kXliff)
+    made = MergedXliffFileBytes(catalog, path, existing, out, updateErrors);
+  else if (update)
+    made = MergedPoFileBytes(catalog, path, existing, out, updateErrors);
+  else if (format == Format::kXliff)
     out = XliffFileBytes(catalog);
-  } else if (!PoFileBytes(catalog, out, error)) {
+  else if (!PoFileBytes(catalog, out, error))
     return Failure(kProgram, error);
+  if (!made) {
+    progress.Clear();
+    ReportAll(updateErrors);
+    return Failure(kProgram, "cannot update '" + path +
+                                 "', which is left as it was (--overwrite replaces it)");
   }
   progress.Clear();  // before standard output, which may be the same terminal
   ReportAll(findings, options.quiet);

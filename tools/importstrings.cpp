@@ -11,7 +11,9 @@
 #include "interchange/import_merge.h"
 #include "interchange/languages.h"
 #include "interchange/source_view.h"
+#include "source/utf8.h"
 #include "interchange/translation_input.h"
+#include "state/translation_state.h"
 #include "cli/progress.h"
 
 namespace {
@@ -22,6 +24,7 @@ struct Options {
   std::vector<std::string> files;
   std::string reference = "eng";
   std::string language;
+  std::string record;  // --record LANG: the operands are identifiers
   ImportOptions import;
   bool quiet = false;
 };
@@ -29,12 +32,15 @@ struct Options {
 Program ImportProgram(Options& options) {
   return Program{
       kProgram,
-      "[options] FILE...",
+      "[options] FILE...\n"
+      "   or: importstrings [--reference eng] --record LANG [IDENTIFIER...]",
       "Run in the strings folder: takes the translations of each PO or XLIFF FILE\n"
       "(told apart by content; - reads standard input) into strings.LANG, LANG from\n"
       "the file's own header or target-language. Only changed values are rewritten\n"
       "and missing identifiers added; everything else in strings.LANG stays byte\n"
-      "for byte. A missing strings.LANG is made from the reference's layout.\n",
+      "for byte. A missing strings.LANG is made from the reference's layout.\n"
+      "translation-state.txt then records, for each translation taken (changed or\n"
+      "not), the reference text that the file showed beside it.\n",
       {LanguageOption("reference", "the language translated from (default: eng)",
                       options.reference, "fre"),
        LanguageOption("lang", "import into strings.LANG, whatever the files say",
@@ -46,13 +52,18 @@ Program ImportProgram(Options& options) {
        FlagOption(0, "include-fuzzy", "also take fuzzy or needs-review translations",
                   options.import.includeFuzzy),
        FlagOption(0, "force", "also take translations whose placeholders differ",
-                  options.import.force)},
+                  options.import.force),
+       LanguageOption("record",
+                      "read no FILE: record the translations of strings.LANG\n"
+                      "(all, or the IDENTIFIERs named) as made for the\n"
+                      "reference's text of today",
+                      options.record, "fre")},
       "Nothing is written when a FILE cannot be read. Progress goes to standard\n"
       "error when it is a terminal, the findings to standard error, the counts of\n"
       "each language to standard output.\n"
-      "Exit status: 0 when every translation went in, 1 when some were not taken\n"
-      "(reported), 2 for a usage error, an unreadable or malformed FILE, or a write\n"
-      "error.\n",
+      "Exit status: 0 when every translation went in (with --record: was\n"
+      "recorded), 1 when some were not (reported), 2 for a usage error, an\n"
+      "unreadable or malformed FILE or translation-state.txt, or a write error.\n",
       true};
 }
 
@@ -60,6 +71,15 @@ Program ImportProgram(Options& options) {
 std::string TakeOperands(const Arguments& arguments, Options& options) {
   options.files = arguments.operands;
   options.quiet = arguments.quiet;
+  if (!options.record.empty()) {
+    if (!options.language.empty() || options.import.acceptStale || options.import.includeFuzzy ||
+        options.import.force)
+      return "--record reads no translation file: --lang, --accept-stale, --include-fuzzy and "
+             "--force do not go with it";
+    if (options.record == options.reference)
+      return "--record names a translation, not the reference '" + options.reference + "'";
+    return "";
+  }
   if (options.files.empty())
     return "no translation file given";
   const size_t inputs = std::count(options.files.begin(), options.files.end(),
@@ -117,6 +137,7 @@ struct Target {
   ReplacedFile file;
   std::string bytes;  // after the import
   ImportCounts counts;
+  MadeFor madeFor;  // of the translations taken
 };
 
 // Reads a target and checks that it may be written; false with the reason in `out`.
@@ -152,10 +173,96 @@ std::string Summary(const Target& target, bool written, const std::string& write
          CountOf(lost, "change is", "changes are") + " not made\n";
 }
 
+// The records of what went into `target`'s language.
+void RecordAll(const Target& target, TranslationState& state) {
+  const std::string language = StateLanguage(target.name.substr(8));
+  for (const auto& made : target.madeFor)
+    RecordText(state, language, made.first, made.second);
+}
+
+// Writes the state file when its records changed; false, reported in
+// `findings`, when it cannot be written.
+bool WriteChangedState(const TranslationState& state, const TranslationState& before,
+                       Progress& progress, DiagnosticList& findings) {
+  if (state.records == before.records)
+    return true;
+  const std::string path = StateFileIn("");
+  progress.Step("writing " + path);
+  std::string error;
+  if (WriteStateFile(path, state, error))
+    return true;
+  findings.push_back({path, 0, 0, Severity::kError, "cannot write: " + error});
+  return false;
+}
+
+// importstrings --record LANG [IDENTIFIER...]: the translations of
+// strings.LANG recorded as made for the reference's text of today.
+int Record(const Options& options) {
+  const std::string referenceName = "strings." + options.reference;
+  const std::string name = "strings." + options.record;
+  SourceView reference, language;
+  bool missing;
+  std::string error;
+  if (!ReadSourceFile(referenceName, reference, missing, error))
+    return Failure(kProgram, "cannot read the reference '" + referenceName + "': " + error);
+  if (!ReadSourceFile(name, language, missing, error))
+    return Failure(kProgram, "cannot read '" + name + "': " + error);
+  TranslationState state;
+  DiagnosticList findings;
+  if (!ReadStateFile(StateFileIn(""), state, findings)) {
+    ReportAll(findings);
+    return 2;
+  }
+  const TranslationState before = state;
+  const DefinitionIndex inReference = IndexDefinitions(reference);
+  const DefinitionIndex translated = IndexDefinitions(language);
+  const std::string stateLanguage = StateLanguage(options.record);
+  auto record = [&](const Definition& definition) {
+    auto found = translated.find(definition.key);
+    if (found == translated.end() || language.definitions[found->second].value.empty())
+      return false;
+    RecordText(state, stateLanguage, Utf8OfBytes(definition.key), Utf8OfUnits(definition.value));
+    return true;
+  };
+  size_t recorded = 0;
+  if (options.files.empty()) {
+    for (const auto& first : inReference)
+      recorded += record(reference.definitions[first.second]);
+  }
+  for (const std::string& id : options.files) {
+    std::string key;
+    auto found = BytesOfUtf8(id, key) ? inReference.find(key) : inReference.end();
+    if (found == inReference.end())
+      findings.push_back({referenceName, 0, 0, Severity::kWarning,
+                          "no identifier '" + id + "'; nothing recorded for it"});
+    else if (!record(reference.definitions[found->second]))
+      findings.push_back({name, 0, 0, Severity::kWarning,
+                          "no translation of '" + id + "'; nothing recorded for it"});
+    else
+      ++recorded;
+  }
+  Progress progress(kProgram, options.quiet);
+  const bool written = WriteChangedState(state, before, progress, findings);
+  progress.Clear();
+  ReportAll(findings, options.quiet);
+  if (!written)
+    return 2;
+  std::string summaryError;
+  if (!options.quiet &&
+      !WriteStandardOutput(StateFileIn("") + ": " +
+                               CountOf(recorded, "translation", "translations") + " of " + name +
+                               " recorded as made for the text of " + referenceName + "\n",
+                           summaryError))
+    return Failure(kProgram, "cannot write the summary to standard output: " + summaryError);
+  return findings.empty() ? 0 : 1;
+}
+
 int Import(Options& options, const Arguments& arguments) {
   const std::string problem = TakeOperands(arguments, options);
   if (!problem.empty())
     return UsageError(kProgram, problem);
+  if (!options.record.empty())
+    return Record(options);
   Progress progress(kProgram, options.quiet);
   const std::string referenceName = "strings." + options.reference;
   progress.Step("reading " + referenceName);
@@ -189,12 +296,15 @@ int Import(Options& options, const Arguments& arguments) {
     progress.Step("reading " + target.name);
     readable = ReadTarget(target, findings) && readable;
   }
+  TranslationState state;
+  readable = ReadStateFile(StateFileIn(""), state, findings) && readable;
   if (!readable) {
     progress.Clear();
     ReportAll(findings);
     WriteError("importstrings: nothing written\n");
     return 2;
   }
+  const TranslationState before = state;
 
   // Each file in turn on its language's text.
   bool notTaken = false;
@@ -211,7 +321,8 @@ int Import(Options& options, const Arguments& arguments) {
       viewed = false;
       const size_t added = target.counts.added;
       std::string next = ImportUnits(reference, referenceName, exists ? &target.view : nullptr,
-                                     input.file, options.import, target.counts, findings);
+                                     input.file, options.import, target.counts, target.madeFor,
+                                     findings);
       // A new file is made only once something goes into it.
       if (exists || target.counts.added > added) {
         target.bytes = std::move(next);
@@ -237,7 +348,10 @@ int Import(Options& options, const Arguments& arguments) {
       writeFailed = true;
     }
     summary += Summary(target, written, writeError);
+    if (written)
+      RecordAll(target, state);
   }
+  writeFailed = !WriteChangedState(state, before, progress, findings) || writeFailed;
   progress.Clear();
   ReportAll(findings, options.quiet);
   std::string summaryError;

@@ -8,28 +8,12 @@
 
 #include "check/markup.h"
 #include "check/punctuation.h"
+#include "translation_case.h"
 
 namespace {
 
-struct QualityCase {
-  const char* name;
-  std::u16string reference;
-  std::u16string translation;
-  std::string found;  // "rule: message" lines
-};
-
-std::string Findings(const QualityCase& c, bool sameOk = false, double maxRatio = 3.0) {
-  QualityOptions options;
-  options.maxRatio = maxRatio;
-  std::string found;
-  for (const QualityFinding& finding :
-       CheckTranslation(c.reference, c.translation, "strings.eng", sameOk, options))
-    found += std::string(finding.rule) + ": " + finding.message + "\n";
-  return found;
-}
-
 TEST(CheckTranslationTest, PlantedFaults) {
-  const QualityCase cases[] = {
+  const TranslationCase cases[] = {
       {"blank", u"Start\r", u"\r", "blank: translation is blank; strings.eng's is not\n"},
       {"blank: white space only", u"Start", u" \u00A0",
        "blank: translation is blank; strings.eng's is not\n"},
@@ -73,12 +57,12 @@ TEST(CheckTranslationTest, PlantedFaults) {
        "end-punctuation: end punctuation differs from the reference: none here, '!' in "
        "strings.eng\n"},
   };
-  for (const QualityCase& c : cases)
-    EXPECT_EQ(Findings(c), c.found) << c.name;
+  for (const TranslationCase& c : cases)
+    EXPECT_EQ(Findings(c), c.found) << c.label;
 }
 
 TEST(CheckTranslationTest, CorrectTranslationsGiveNothing) {
-  const QualityCase cases[] = {
+  const TranslationCase cases[] = {
       // French: a space or a no-break space before ? ! : ; and guillemets.
       {"French question", u"Quit to desktop?", u"Quitter vers le bureau ?", ""},
       {"French no-break space", u"Halt!", u"Halte\u00A0!", ""},
@@ -111,15 +95,15 @@ TEST(CheckTranslationTest, CorrectTranslationsGiveNothing) {
       {"short reference counts as 10 units", u"OK", u"Einverstanden", ""},
       {"empty reference", u"", u"", ""},
   };
-  for (const QualityCase& c : cases)
-    EXPECT_EQ(Findings(c), c.found) << c.name;
+  for (const TranslationCase& c : cases)
+    EXPECT_EQ(Findings(c), c.found) << c.label;
 }
 
 TEST(CheckTranslationTest, SameOkAndMaxRatio) {
-  const QualityCase same{"same", u"Dravex Online", u"Dravex Online", ""};
+  const TranslationCase same{"same", u"Dravex Online", u"Dravex Online", ""};
   EXPECT_EQ(Findings(same, true), "");
   EXPECT_EQ(Findings(same, false), "untranslated: translation is the same as strings.eng's text\n");
-  const QualityCase longer{"longer", u"Save the game now", u"Spiel jetzt speichern, bitte sofort",
+  const TranslationCase longer{"longer", u"Save the game now", u"Spiel jetzt speichern, bitte sofort",
                            ""};
   EXPECT_EQ(Findings(longer, false, 2.5), "");
   EXPECT_EQ(Findings(longer, false, 1.5),
@@ -140,7 +124,7 @@ TEST(CheckTranslationTest, TheLengthLimitIsInclusive) {
       {1.1, 10, 11, false},   {1.1, 10, 12, true},
   };
   for (const auto& c : cases) {
-    const QualityCase pair{"length", std::u16string(c.reference, u'a'),
+    const TranslationCase pair{"length", std::u16string(c.reference, u'a'),
                            std::u16string(c.translation, u'b'), ""};
     EXPECT_EQ(Findings(pair, false, c.ratio).find("length: ") == 0, c.found)
         << c.ratio << " " << c.reference << " " << c.translation;

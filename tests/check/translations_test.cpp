@@ -13,23 +13,9 @@
 #include "required_tool.h"
 #include "source/utf8.h"
 #include "test_util.h"
+#include "translation_case.h"
 
 namespace {
-
-struct TranslationCase {
-  const char* language;
-  std::u16string reference;
-  std::u16string translation;
-  std::string found;  // "rule: message" lines
-};
-
-std::string Findings(const std::u16string& reference, const std::u16string& translation) {
-  std::string found;
-  for (const QualityFinding& finding :
-       CheckTranslation(reference, translation, "strings.eng", false, QualityOptions()))
-    found += std::string(finding.rule) + ": " + finding.message + "\n";
-  return found;
-}
 
 // Professional translations, each right: percent signs in running text,
 // reordered arguments, %% beside placeholders, and brace placeholders.
@@ -140,14 +126,14 @@ const TranslationCase kFaults[] = {
 
 TEST(TranslationsTest, CorrectTranslationsGiveNoFinding) {
   for (const TranslationCase& c : kCorrect)
-    EXPECT_EQ(Findings(c.reference, c.translation), c.found)
-        << c.language << ": " << Utf8OfUnits(c.translation);
+    EXPECT_EQ(Findings(c), c.found)
+        << c.label << ": " << Utf8OfUnits(c.translation);
 }
 
 TEST(TranslationsTest, EachFaultGivesExactlyItsRule) {
   for (const TranslationCase& c : kFaults)
-    EXPECT_EQ(Findings(c.reference, c.translation), c.found)
-        << c.language << ": " << Utf8OfUnits(c.translation);
+    EXPECT_EQ(Findings(c), c.found)
+        << c.label << ": " << Utf8OfUnits(c.translation);
 }
 
 // A C string literal of PO for `text`.
@@ -185,7 +171,7 @@ TEST(TranslationsTest, GettextAgreesOnThePrintfCases) {
         RunProgram("/usr/bin/msgfmt", {"--check-format", "-o", "/dev/null", "case.po"}, dir.path);
     const bool refused = run.status != 0;
     const bool error = !PlaceholderError(c->reference, c->translation, "strings.eng").empty();
-    EXPECT_EQ(refused, error) << c->language << ": " << Utf8OfUnits(c->translation) << "\n"
+    EXPECT_EQ(refused, error) << c->label << ": " << Utf8OfUnits(c->translation) << "\n"
                               << run.err;
   }
 }

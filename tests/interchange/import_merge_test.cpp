@@ -38,6 +38,7 @@ TranslationFile File(std::vector<ReadUnit> units) {
 struct Imported {
   std::string bytes;
   ImportCounts counts;
+  MadeFor madeFor;
   DiagnosticList findings;
 };
 
@@ -49,7 +50,7 @@ Imported Import(const std::u16string& reference, const std::string* target,
     ViewSource(*target, targetView);
   Imported result;
   result.bytes = ImportUnits(referenceView, "strings.eng", target ? &targetView : nullptr, file,
-                             options, result.counts, result.findings);
+                             options, result.counts, result.madeFor, result.findings);
   return result;
 }
 

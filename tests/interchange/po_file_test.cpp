@@ -106,6 +106,98 @@ TEST(PoFileTest, FuzzyAndForeignEntries) {
   EXPECT_EQ(file.units[1].line, 11u);
 }
 
+TEST(PoFileTest, AnUpdateKeepsWhatTheTranslatorWrote) {
+  // The translator's header and comments, flags, a fuzzy translation not
+  // imported yet, a unit the reference dropped and an obsolete one: all
+  // stay; the reference's comments and lines are brought up to date, new
+  // units added.
+  ScratchDir dir;
+  InDirectory in(dir.path);
+  const std::string existing =
+      "# French strings.\n"
+      "msgid \"\"\n"
+      "msgstr \"\"\n"
+      "\"Project-Id-Version: game 1.0\\n\"\n"
+      "\"Last-Translator: Anne <anne@example.com>\\n\"\n"
+      "\"Language: fr\\n\"\n"
+      "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+      "\n"
+      "# checked with the UI team\n"
+      "#. an old comment\n"
+      "#: strings.eng:2\n"
+      "#, c-format\n"
+      "msgctxt \"MENU_START\"\n"
+      "msgid \"New Game\"\n"
+      "msgstr \"Nouvelle partie\"\n"
+      "\n"
+      "#, fuzzy\n"
+      "msgctxt \"QUIT\"\n"
+      "msgid \"Quit?\\nReally\"\n"
+      "msgstr \"Quitter ?\"\n"
+      "\n"
+      "# to ask\n"
+      "#, fuzzy, c-format\n"
+      "msgctxt \"GONE\"\n"
+      "msgid \"Gone\"\n"
+      "msgstr \"Parti\"\n"
+      "\n"
+      "#~ msgctxt \"OLDER\"\n"
+      "#~ msgid \"Older\"\n"
+      "#~ msgstr \"Plus ancien\"\n";
+  Catalog catalog = TrickyCatalog();
+  catalog.units = {catalog.units[0], catalog.units[1], catalog.units[2], catalog.units[8]};
+  std::string bytes;
+  DiagnosticList out;
+  ASSERT_TRUE(MergedPoFileBytes(catalog, "fre.po", existing, bytes, out));
+  EXPECT_EQ(out.size(), 0u);
+  EXPECT_EQ(bytes,
+            "# French strings.\n"
+            "msgid \"\"\n"
+            "msgstr \"\"\n"
+            "\"Project-Id-Version: game 1.0\\n\"\n"
+            "\"Last-Translator: Anne <anne@example.com>\\n\"\n"
+            "\"Language: fr\\n\"\n"
+            "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+            "\n"
+            "# checked with the UI team\n"
+            "#. ; Menus\n"
+            "#. ; top row\n"
+            "#: strings.eng:4\n"
+            "#, c-format\n"
+            "msgctxt \"MENU_START\"\n"
+            "msgid \"New Game\"\n"
+            "msgstr \"Nouvelle partie\"\n"
+            "\n"
+            "#: strings.eng:6\n"
+            "#, fuzzy\n"
+            "msgctxt \"QUIT\"\n"
+            "msgid \"\"\n"
+            "\"Quit?\\n\"\n"
+            "\"Really\"\n"
+            "msgstr \"Quitter ?\"\n"
+            "\n"
+            "#: strings.eng:8\n"
+            "msgctxt \"SPACES\"\n"
+            "msgid \"  two  \"\n"
+            "msgstr \" \"\n"
+            "\n"
+            "#: strings.eng:20\n"
+            "msgctxt \"TODO\"\n"
+            "msgid \"Later\"\n"
+            "msgstr \"\"\n"
+            "\n"
+            "# to ask\n"
+            "#, fuzzy, c-format\n"
+            "#~ msgctxt \"GONE\"\n"
+            "#~ msgid \"Gone\"\n"
+            "#~ msgstr \"Parti\"\n"
+            "\n"
+            "#~ msgctxt \"OLDER\"\n"
+            "#~ msgid \"Older\"\n"
+            "#~ msgstr \"Plus ancien\"\n");
+  EXPECT_EQ(ListDir(dir.path), std::vector<std::string>{});
+}
+
 TEST(PoFileTest, ErrorsWithTheirPositions) {
   ScratchDir dir;
   struct Case {

@@ -47,6 +47,106 @@ TEST(XliffFileTest, WritesTheCatalogAsXliff) {
   EXPECT_EQ(bytes.find("<target"), std::string::npos);
 }
 
+TEST(XliffFileTest, AnUpdateKeepsWhatTheTranslatorWrote) {
+  // The tool's header, a translator's note, a translation still under
+  // review, one in a group, a unit the reference dropped: all stay. A
+  // source that changed since the file was written needs review beside
+  // what the translation was made from; new units are added.
+  const std::string existing =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.2\" version=\"1.2\">\n"
+      "<file original=\"strings.eng\" source-language=\"en\" target-language=\"fr-FR\" "
+      "datatype=\"plaintext\">\n"
+      "<header><tool tool-id=\"t\" tool-name=\"Editor\"/></header>\n"
+      "<body>\n"
+      "<trans-unit id=\"MENU_START\" resname=\"MENU_START\" xml:space=\"preserve\" "
+      "approved=\"yes\">\n"
+      "  <source>New game</source>\n"
+      "  <target state=\"translated\">Nouvelle partie</target>\n"
+      "  <note>an old comment</note>\n"
+      "  <note from=\"translator\">checked with the UI team</note>\n"
+      "</trans-unit>\n"
+      "<group id=\"g\">\n"
+      "<trans-unit id=\"QUIT\" resname=\"QUIT\" xml:space=\"preserve\">\n"
+      "  <source>Quit?\nReally</source>\n"
+      "  <target state=\"needs-review-translation\">Quitter ?</target>\n"
+      "</trans-unit>\n"
+      "</group>\n"
+      "<trans-unit id=\"GONE\" resname=\"GONE\" xml:space=\"preserve\">\n"
+      "  <source>Gone</source>\n"
+      "  <target state=\"translated\">Parti</target>\n"
+      "</trans-unit>\n"
+      "</body>\n"
+      "</file>\n"
+      "</xliff>\n";
+  Catalog catalog = TrickyCatalog();
+  catalog.units = {catalog.units[0], catalog.units[1], catalog.units[8]};
+  std::string bytes;
+  DiagnosticList out;
+  ASSERT_TRUE(MergedXliffFileBytes(catalog, "fre.xlf", existing, bytes, out));
+  EXPECT_EQ(out.size(), 0u);
+  EXPECT_EQ(bytes,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+            "  <file original=\"strings.eng\" source-language=\"en\" target-language=\"fr\" "
+            "datatype=\"plaintext\">\n"
+            "    <header>\n"
+            "      <tool tool-id=\"t\" tool-name=\"Editor\" />\n"
+            "    </header>\n"
+            "    <body>\n"
+            "      <trans-unit id=\"MENU_START\" resname=\"MENU_START\" xml:space=\"preserve\">\n"
+            "        <source>New Game</source>\n"
+            "        <target state=\"needs-review-translation\">Nouvelle partie</target>\n"
+            "        <alt-trans>\n"
+            "          <source>New game</source>\n"
+            "          <target>Nouvelle partie</target>\n"
+            "        </alt-trans>\n"
+            "        <note from=\"translator\">checked with the UI team</note>\n"
+            "        <note>; Menus</note>\n"
+            "        <note>; top row</note>\n"
+            "      </trans-unit>\n"
+            "      <trans-unit id=\"QUIT\" resname=\"QUIT\" xml:space=\"preserve\">\n"
+            "        <source>Quit?\n"
+            "Really</source>\n"
+            "        <target state=\"needs-review-translation\">Quitter ?</target>\n"
+            "      </trans-unit>\n"
+            "      <trans-unit id=\"TODO\" resname=\"TODO\" xml:space=\"preserve\">\n"
+            "        <source>Later</source>\n"
+            "        <target state=\"needs-translation\" />\n"
+            "      </trans-unit>\n"
+            "      <trans-unit id=\"GONE\" resname=\"GONE\" xml:space=\"preserve\" "
+            "translate=\"no\">\n"
+            "        <source>Gone</source>\n"
+            "        <target state=\"translated\">Parti</target>\n"
+            "      </trans-unit>\n"
+            "    </body>\n"
+            "  </file>\n"
+            "</xliff>\n");
+}
+
+TEST(XliffFileTest, AnUpdateKeepsTheInlineCodesOfASourceThatDidNotChange) {
+  // A tool marked up the source: as long as its text is the reference's,
+  // the codes stay, and so the target's codes can still be taken back.
+  const std::string unit =
+      "      <trans-unit id=\"PRESS\" resname=\"PRESS\" xml:space=\"preserve\" "
+      "approved=\"yes\">\n"
+      "        <source>Press <g id=\"1\">Start</g></source>\n"
+      "        <target state=\"translated\">Appuyez sur <g id=\"1\">Start</g></target>\n"
+      "      </trans-unit>\n";
+  const std::string existing =
+      "<xliff version=\"1.2\"><file target-language=\"fr\"><body>\n" + unit +
+      "</body></file></xliff>\n";
+  Catalog catalog = TrickyCatalog();
+  catalog.units.resize(1);
+  catalog.units[0].id = "PRESS";
+  catalog.units[0].source = "Press Start";
+  catalog.units[0].notes.clear();
+  std::string bytes;
+  DiagnosticList out;
+  ASSERT_TRUE(MergedXliffFileBytes(catalog, "fre.xlf", existing, bytes, out));
+  EXPECT_NE(bytes.find(unit), std::string::npos) << bytes;
+}
+
 TEST(XliffFileTest, ReadsBackWhatItWrote) {
   const Catalog catalog = TrickyCatalog();
   const std::string bytes = XliffFileBytes(catalog);

@@ -232,7 +232,10 @@ TEST(CommandLineEndToEndTest, ImportstringsReadsStandardInput) {
             "skipped\n");
   EXPECT_EQ(ReadFileBytes(dir.File("strings.fre")),
             SourceFileBytes(u"STR_START\nCommencer\nSTR_QUIT\nQuitter\n$\n"));
-  EXPECT_EQ(ListDir(dir.path), (std::vector<std::string>{"strings.eng", "strings.fre"}));
+  const std::vector<std::string> written = {"strings.eng", "strings.fre", "translation-state.txt"};
+  EXPECT_EQ(ListDir(dir.path), written);
+  const std::string state = ReadFileBytes(dir.File("translation-state.txt"));
+  EXPECT_EQ(state.substr(state.find("\n\n") + 2), "fre START \"Start\"\n\n");
 
   // Errors in it are placed in <stdin>, and nothing is written.
   const std::string broken = kFrenchPo + "msgctxt \"QUIT\"\nmsgid \"Quit\nmsgstr \"x\"\n";
@@ -240,7 +243,8 @@ TEST(CommandLineEndToEndTest, ImportstringsReadsStandardInput) {
   RunResult bad = RunProgram(kImporter, {"-"}, dir.path, options);
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err.compare(0, 10, "<stdin>:10"), 0) << bad.err;
-  EXPECT_EQ(ListDir(dir.path), (std::vector<std::string>{"strings.eng", "strings.fre"}));
+  EXPECT_EQ(ListDir(dir.path), written);
+  EXPECT_EQ(ReadFileBytes(dir.File("translation-state.txt")), state);
 
   RunResult twice = RunProgram(kImporter, {"-", "-"}, dir.path, options);
   EXPECT_EQ(twice.status, 2);

@@ -242,7 +242,8 @@ TEST(ExportStringsTest, AWriteThatFailsIsAnErrorAndTheOldFileStays) {
   for (const char* format : {"po", "xliff"}) {
     SCOPED_TRACE(format);
     const std::string output = std::string("fre.") + (format[0] == 'p' ? "po" : "xlf");
-    RunResult run = RunProgram(kExporter, {"--format", format, "-o", output, "fre"}, disk.path);
+    RunResult run =
+        RunProgram(kExporter, {"--overwrite", "--format", format, "-o", output, "fre"}, disk.path);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "exportstrings: cannot write '" + output +
                            "': No space left on device; it is as it was\n");

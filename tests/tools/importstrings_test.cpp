@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +17,8 @@
 #include "table/table_reader.h"
 
 namespace {
+
+const std::string kChecker = CHECKSTRINGS_PATH;
 
 std::u16string Replaced(std::u16string text, const std::u16string& from, const std::u16string& to) {
   const size_t at = text.find(from);
@@ -41,13 +44,24 @@ void ExpectRoundTrip(const ScratchDir& dir, const std::string& language, const c
   const std::string before = ReadFileBytes(dir.File(name));
   const std::string file = language + (std::string(format) == "po" ? ".po" : ".xlf");
   ASSERT_EQ(RunIn(kExporter, {"--format", format, language}, dir).status, 0);
-  const std::vector<std::string> listing = ListDir(dir.path);
+  std::vector<std::string> listing = ListDir(dir.path);
   RunResult run = RunIn(kImporter, {file}, dir);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.compare(0, name.size() + 14, name + ": 0 updated, 0"), 0) << run.out;
   EXPECT_EQ(ReadFileBytes(dir.File(name)), before);
-  EXPECT_EQ(ListDir(dir.path), listing);  // no file left behind
+  // No file left behind; the translation state beside the sources now
+  // records the whole language as current.
+  if (std::find(listing.begin(), listing.end(), "translation-state.txt") == listing.end())
+    listing.insert(std::upper_bound(listing.begin(), listing.end(), "translation-state.txt"),
+                   "translation-state.txt");
+  EXPECT_EQ(ListDir(dir.path), listing);
+  const std::string statistics = RunIn(kChecker, {"--statistics"}, dir).out;
+  const size_t line = statistics.find(name + ": ");
+  ASSERT_NE(line, std::string::npos) << statistics;
+  const std::string counts = statistics.substr(line, statistics.find('\n', line) - line);
+  EXPECT_NE(counts.find(" 0 stale, "), std::string::npos) << counts;
+  EXPECT_NE(counts.find(" 0 unrecorded;"), std::string::npos) << counts;
 }
 
 TEST(ImportStringsTest, AnUntouchedExportImportsToTheSameBytes) {

@@ -7,6 +7,9 @@ storage classes, the way a translation tool does, for the tests.
   translation_tool.py fuzzy FILE ID         mark unit ID as needing review
   translation_tool.py source FILE ID TEXT   change unit ID's source text
   translation_tool.py language FILE TAG     set the file's target language
+  translation_tool.py fix FILE ID TEXT      give unit ID the translation TEXT, done
+  translation_tool.py note FILE ID TEXT     add the translator's comment TEXT to unit ID
+  translation_tool.py previous FILE ID      print the source that unit ID was translated from
 """
 import json
 import sys
@@ -48,6 +51,19 @@ def main(argv):
         find(store, argv[3]).target = argv[4]
     elif command == "fuzzy":
         find(store, argv[3]).markfuzzy(True)
+    elif command == "fix":
+        unit = find(store, argv[3])
+        unit.target = argv[4]
+        unit.markfuzzy(False)
+    elif command == "note":
+        find(store, argv[3]).addnote(argv[4], origin="translator")
+    elif command == "previous":
+        unit = find(store, argv[3])
+        if isinstance(store, po.pofile):
+            print(unit.prev_source)
+        else:
+            print(unit.getalttrans()[0].source)
+        return
     elif command == "source":
         find(store, argv[3]).source = argv[4]
     elif command == "language":

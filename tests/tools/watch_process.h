@@ -1,6 +1,6 @@
 // End-to-end helpers around watchstrings: the programs, what buildstrings
 // makes of a source in a folder of its own, and the watch started in a
-// scratch folder with a private window directory.
+// scratch folder with a private window directory, alone or with the game.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -89,3 +89,41 @@ inline void StartWatch(BackgroundProgram& watch, const ScratchDir& folder,
                        const ScratchDir& runtime, const std::vector<std::string>& args) {
   StartProgram(watch, kWatch, args, folder.path, WithRuntimeDir(runtime.path));
 }
+
+// The watch of a folder's sources with the game running and told of fre, both
+// through their first lines, and what each has written so far.
+struct WatchAndGame {
+  ScratchDir folder;
+  ScratchDir runtime;
+  BackgroundProgram game;
+  BackgroundProgram watch;
+  std::string expected;      // the watch's console
+  std::string gameExpected;  // the game's lines
+
+  // Starts the game, showing `key`, and the watch with `options` and fre on
+  // the sources put in `folder`: strings.fre has `strings` strings, and
+  // `key`'s value is `shown`.
+  void Start(const std::vector<std::string>& options, const std::string& key = "YES",
+             const std::string& shown = "Oui", size_t strings = 2) {
+    const std::string start = BuildStringsConsole(folder.path);
+    ASSERT_TRUE(StartGame(game, folder.path, runtime.path, {"--show", key})) << game.err;
+    std::vector<std::string> args = options;
+    args.push_back("fre");
+    StartWatch(watch, folder, runtime, args);
+    expected = start + kToldLine + kWatchingLine;
+    gameExpected = kGameReadyLine + "Switched to fre: " + std::to_string(strings) +
+                   " strings (0 changed, " + std::to_string(strings) + " added, 0 removed)\n" +
+                   key + " = " + shown + "\n";
+    ASSERT_TRUE(WaitForOutput(watch, expected, 30)) << watch.out << watch.err;
+    ASSERT_TRUE(WaitForOutput(game, gameExpected, 30)) << game.out;
+  }
+
+  // Ends both and checks that neither wrote more than expected.
+  void End() {
+    EXPECT_EQ(StopProgram(watch), 0);
+    EXPECT_EQ(Normalized(watch.out), expected);
+    EXPECT_EQ(watch.err, "");
+    EXPECT_EQ(StopProgram(game), 0);
+    EXPECT_EQ(game.out, gameExpected + kGameClosedLine);
+  }
+};

@@ -24,35 +24,12 @@ namespace {
 const std::string kNoAnswerLine =
     "Switch to fre sent, but the game did not answer within 2 s; tables are up to date\r\n";
 
-// The watch of a folder with the game told of fre, through their first lines.
-struct Running {
-  ScratchDir folder;
-  ScratchDir runtime;
-  BackgroundProgram game;
-  BackgroundProgram watch;
-  std::string expected;
-  std::string gameExpected;
-
-  void Start(const std::vector<std::string>& options) {
-    const std::string start = BuildStringsConsole(folder.path);
-    ASSERT_TRUE(StartGame(game, folder.path, runtime.path, {"--show", "YES"})) << game.err;
-    std::vector<std::string> args = options;
-    args.push_back("fre");
-    StartWatch(watch, folder, runtime, args);
-    expected = start + kToldLine + kWatchingLine;
-    gameExpected =
-        kGameReadyLine + "Switched to fre: 2 strings (0 changed, 2 added, 0 removed)\nYES = Oui\n";
-    ASSERT_TRUE(WaitForOutput(watch, expected, 30)) << watch.out << watch.err;
-    ASSERT_TRUE(WaitForOutput(game, gameExpected, 30)) << game.out;
-  }
-};
-
 // A game paused in a debugger or by SIGSTOP: each save is converted at once
 // and the watch says the game did not answer; a second save does not wait
 // for the first one's message, and a stop does not wait for the game. The
 // game, once it goes on, loads the newest table.
 TEST(WatchRunningTest, APausedGameHoldsNothingUp) {
-  Running running;
+  WatchAndGame running;
   WriteFileBytes(running.folder.File("strings.fre"), FrenchSource(u"Oui"));
   running.Start({"--debounce", "300"});
   if (HasFatalFailure())
@@ -275,7 +252,7 @@ TEST(WatchRunningTest, TheFolderMovedAwayEndsTheWatch) {
 // The game is told only when the table of the language it shows has changed:
 // not for another language, nor for a save that changes no string.
 TEST(WatchRunningTest, TheGameIsToldOnlyOfItsOwnTable) {
-  Running running;
+  WatchAndGame running;
   WriteFileBytes(running.folder.File("strings.eng"), SourceFileBytes(u"STR_QUIT\nQuit\n$\n"));
   WriteFileBytes(running.folder.File("strings.fre"), FrenchSource(u"Oui"));
   running.Start({"--debounce", "300"});

@@ -38,66 +38,37 @@ const WatchMode kModes[] = {
     {"polling", {"--poll", "--debounce", "300"}, 1300},
 };
 
-// A watch of the French source with the game running, both through their
-// first lines, and what each has written so far.
-struct Session {
-  ScratchDir folder;
-  ScratchDir runtime;
-  BackgroundProgram game;
-  BackgroundProgram watch;
-  std::string expected;      // the watch's console
-  std::string gameExpected;  // the game's lines
+// The number of strings of a source as the sessions here write them.
+size_t Strings(const std::string& source) {
+  size_t count = 0;
+  for (size_t at = source.find(Utf16Bytes(u"STR_")); at != std::string::npos;
+       at = source.find(Utf16Bytes(u"STR_"), at + 1))
+    ++count;
+  return count;
+}
 
-  // Starts both on `source` as strings.fre; the game shows `key`.
-  void Start(const std::string& source, const WatchMode& mode, const std::string& key,
-             const std::string& shown) {
-    WriteFileBytes(folder.File("strings.fre"), source);
-    const std::string start = BuildStringsConsole(folder.path);
-    ASSERT_TRUE(StartGame(game, folder.path, runtime.path, {"--show", key})) << game.err;
-    std::vector<std::string> args = mode.options;
-    args.push_back("fre");
-    StartWatch(watch, folder, runtime, args);
-    expected = start + kToldLine + kWatchingLine;
-    gameExpected = kGameReadyLine + "Switched to fre: " + std::to_string(Strings(source)) +
-                   " strings (0 changed, " + std::to_string(Strings(source)) +
-                   " added, 0 removed)\n" + key + " = " + shown + "\n";
-    ASSERT_TRUE(WaitForOutput(watch, expected, 30)) << watch.out << watch.err;
-    ASSERT_TRUE(WaitForOutput(game, gameExpected, 30)) << game.out;
-  }
+// Starts `session` in `mode` on `source` as strings.fre; the game shows `key`.
+void StartOn(WatchAndGame& session, const std::string& source, const WatchMode& mode,
+             const std::string& key, const std::string& shown) {
+  WriteFileBytes(session.folder.File("strings.fre"), source);
+  session.Start(mode.options, key, shown, Strings(source));
+}
 
-  // The number of strings of a source as the sessions here write them.
-  static size_t Strings(const std::string& source) {
-    size_t count = 0;
-    for (size_t at = source.find(Utf16Bytes(u"STR_")); at != std::string::npos;
-         at = source.find(Utf16Bytes(u"STR_"), at + 1))
-      ++count;
-    return count;
-  }
-
-  // A save held back first (the watch's line `held`), then converted whole
-  // into `converted`, of `count` strings with `changes`, and the game told:
-  // it shows `shown` for the key. Nothing more comes within `settle` ms.
-  void ExpectHeldThenConverted(const std::string& held, const Converted& converted, size_t count,
-                               const std::string& changes, const std::string& shown, int settle) {
-    expected += "strings.fre: " + held + "\r\n" + converted.console + "strings.fre: " +
-                std::to_string(count) + " strings " + changes + " in N ms\r\n" + kToldLine;
-    gameExpected += "Switched to fre: " + std::to_string(count) + " strings " + changes + "\n" +
-                    shown + "\n";
-    EXPECT_TRUE(WaitForOutput(game, gameExpected, 30)) << game.out;
-    EXPECT_TRUE(WaitForConsole(watch, expected, 10)) << watch.out;
-    CollectOutput(watch, settle);
-    EXPECT_EQ(ReadFileBytes(folder.File("bstrings.fre")), converted.table);
-  }
-
-  // Ends both and checks that neither wrote more than expected.
-  void End() {
-    EXPECT_EQ(StopProgram(watch), 0);
-    EXPECT_EQ(Normalized(watch.out), expected);
-    EXPECT_EQ(watch.err, "");
-    EXPECT_EQ(StopProgram(game), 0);
-    EXPECT_EQ(game.out, gameExpected + kGameClosedLine);
-  }
-};
+// A save held back first (the watch's line `held`), then converted whole
+// into `converted`, of `count` strings with `changes`, and the game told:
+// it shows `shown` for the key. Nothing more comes within `settle` ms.
+void ExpectHeldThenConverted(WatchAndGame& session, const std::string& held,
+                             const Converted& converted, size_t count, const std::string& changes,
+                             const std::string& shown, int settle) {
+  session.expected += "strings.fre: " + held + "\r\n" + converted.console + "strings.fre: " +
+                      std::to_string(count) + " strings " + changes + " in N ms\r\n" + kToldLine;
+  session.gameExpected += "Switched to fre: " + std::to_string(count) + " strings " + changes +
+                          "\n" + shown + "\n";
+  EXPECT_TRUE(WaitForOutput(session.game, session.gameExpected, 30)) << session.game.out;
+  EXPECT_TRUE(WaitForConsole(session.watch, session.expected, 10)) << session.watch.out;
+  CollectOutput(session.watch, settle);
+  EXPECT_EQ(ReadFileBytes(session.folder.File("bstrings.fre")), converted.table);
+}
 
 // A French source of `count` strings K0000.. with the values "value <i>",
 // but `changed` for K0007; CR LF line ends and an end line.
@@ -164,15 +135,15 @@ TEST(WatchSavesTest, AHalfWrittenSourceIsHeldBack) {
   for (const WatchMode& mode : kModes) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(mode.name) + ": " + c.what);
-      Session session;
-      session.Start(before, mode, "K0007", "seven");
+      WatchAndGame session;
+      StartOn(session, before, mode, "K0007", "seven");
       if (HasFatalFailure())
         return;
       const int pause = c.reopen ? mode.quiet + c.extraPause : c.extraPause;
       WriteInTwoParts(session.folder.File("strings.fre"), c.first, after.substr(c.first.size()),
                       pause, c.reopen);
-      session.ExpectHeldThenConverted(c.held, whole, 2000, "(1 changed, 0 added, 0 removed)",
-                                      "K0007 = SEVEN", mode.quiet);
+      ExpectHeldThenConverted(session, c.held, whole, 2000, "(1 changed, 0 added, 0 removed)",
+                              "K0007 = SEVEN", mode.quiet);
       session.End();
     }
   }
@@ -186,13 +157,13 @@ TEST(WatchSavesTest, ASourceThatStaysShortIsConvertedAfterTheHold) {
   const Converted converted = BuildStringsOf(after);
   for (const WatchMode& mode : kModes) {
     SCOPED_TRACE(mode.name);
-    Session session;
-    session.Start(before, mode, "K0007", "seven");
+    WatchAndGame session;
+    StartOn(session, before, mode, "K0007", "seven");
     if (HasFatalFailure())
       return;
     WriteFileBytes(session.folder.File("strings.fre"), after);
-    session.ExpectHeldThenConverted(
-        "held back 2 s: it has 8 strings where bstrings.fre has 2000 (still being saved?)",
+    ExpectHeldThenConverted(
+        session, "held back 2 s: it has 8 strings where bstrings.fre has 2000 (still being saved?)",
         converted, 8, "(1 changed, 0 added, 1992 removed)", "K0007 = only eight", 0);
     session.End();
   }
@@ -269,8 +240,8 @@ TEST(WatchSavesTest, AWriteThatStallsInsideTheSystemGivesAWholeTable) {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   for (const WatchMode& mode : kModes) {
     SCOPED_TRACE(mode.name);
-    Session session;
-    session.Start(before, mode, "LONG", std::string(6000, 'a'));
+    WatchAndGame session;
+    StartOn(session, before, mode, "LONG", std::string(6000, 'a'));
     if (HasFatalFailure())
       return;
     const int fd = open(session.folder.File("strings.fre").c_str(), O_WRONLY);
@@ -283,7 +254,8 @@ TEST(WatchSavesTest, AWriteThatStallsInsideTheSystemGivesAWholeTable) {
     close(fd);
     if (!stalled)
       GTEST_SKIP() << "no stalled write here: " << why;
-    session.ExpectHeldThenConverted(
+    ExpectHeldThenConverted(
+        session,
         "held back up to 10 s: another program has it open for writing (still being saved?)",
         whole, 1, "(1 changed, 0 added, 0 removed)", "LONG = " + std::string(6000, 'b'),
         mode.quiet);
@@ -298,9 +270,9 @@ TEST(WatchSavesTest, AWriteThatStallsInsideTheSystemGivesAWholeTable) {
 TEST(WatchSavesTest, AnEditorsTemporaryFileIsNoSource) {
   for (const WatchMode& mode : kModes) {
     SCOPED_TRACE(mode.name);
-    Session session;
+    WatchAndGame session;
     WriteFileBytes(session.folder.File("strings.fre.Xq3T9a"), FrenchSource(u"draft"));
-    session.Start(FrenchSource(u"Oui"), mode, "YES", "Oui");
+    StartOn(session, FrenchSource(u"Oui"), mode, "YES", "Oui");
     if (HasFatalFailure())
       return;
     ASSERT_TRUE(PathExists(session.folder.File("bstrings.fre.Xq3T9a")));
@@ -342,14 +314,14 @@ TEST(WatchSavesTest, ALinkedSourceFollowsItsTarget) {
     const std::string shared = parent.File("shared");
     const std::string own = parent.File("own");
     ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
-    Session session;
+    WatchAndGame session;
     WriteFileBytes(shared + "/strings.fre", FrenchSource(u"Oui"));
     WriteFileBytes(session.folder.File("ger.txt"), SourceFileBytes(u"STR_YES\r\nJa\r\n$\r\n"));
     ASSERT_EQ(symlink((shared + "/strings.fre").c_str(), session.folder.File("strings.fre").c_str()),
               0);
     ASSERT_EQ(symlink("ger.txt", session.folder.File("strings.ger").c_str()), 0);
-    // Start() writes strings.fre, which now is its target.
-    session.Start(FrenchSource(u"Oui"), mode, "YES", "Oui");
+    // StartOn() writes strings.fre, which now is its target.
+    StartOn(session, FrenchSource(u"Oui"), mode, "YES", "Oui");
     if (HasFatalFailure())
       return;
     struct Step {
@@ -388,8 +360,8 @@ TEST(WatchSavesTest, ALinkedSourceFollowsItsTarget) {
       ScratchDir twin;
       WriteFileBytes(twin.File(step.file), step.source);
       session.expected += RunProgram(kTool, {}, twin.path).out + step.file + ": " +
-                          std::to_string(Session::Strings(step.source)) + " strings (1 changed, 0 "
-                          "added, 0 removed) in N ms\r\n" +
+                          std::to_string(Strings(step.source)) +
+                          " strings (1 changed, 0 added, 0 removed) in N ms\r\n" +
                           (step.toldGame ? kToldLine : "");
       if (step.toldGame) {
         const std::string value = step.source == FrenchSource(u"Oui 2")   ? "Oui 2"
@@ -417,8 +389,8 @@ TEST(WatchSavesTest, ASaveJustBeforeAStopIsConvertedOrSaidNotToBe) {
   for (const WatchMode& mode : kModes) {
     SCOPED_TRACE(mode.name);
     {
-      Session session;
-      session.Start(FrenchSource(u"Oui"), mode, "YES", "Oui");
+      WatchAndGame session;
+      StartOn(session, FrenchSource(u"Oui"), mode, "YES", "Oui");
       if (HasFatalFailure())
         return;
       const Converted second = BuildStringsOf(FrenchSource(u"Oui 2"));
@@ -430,8 +402,8 @@ TEST(WatchSavesTest, ASaveJustBeforeAStopIsConvertedOrSaidNotToBe) {
       EXPECT_EQ(ReadFileBytes(session.folder.File("bstrings.fre")), second.table);
     }
     {
-      Session session;
-      session.Start(FrenchSource(u"Oui"), mode, "YES", "Oui");
+      WatchAndGame session;
+      StartOn(session, FrenchSource(u"Oui"), mode, "YES", "Oui");
       if (HasFatalFailure())
         return;
       const std::string table = ReadFileBytes(session.folder.File("bstrings.fre"));
@@ -450,9 +422,9 @@ TEST(WatchSavesTest, ASaveJustBeforeAStopIsConvertedOrSaidNotToBe) {
 // More changes than inotify keeps while the watch does not read them: the
 // folder is looked at again, and a source deleted meanwhile is said removed.
 TEST(WatchSavesTest, ASourceRemovedDuringAnOverflowIsSaidRemoved) {
-  Session session;
+  WatchAndGame session;
   WriteFileBytes(session.folder.File("strings.eng"), SourceFileBytes(u"STR_QUIT\nQuit\n$\n"));
-  session.Start(FrenchSource(u"Oui"), kModes[0], "YES", "Oui");
+  StartOn(session, FrenchSource(u"Oui"), kModes[0], "YES", "Oui");
   if (HasFatalFailure())
     return;
   const int queued = std::stoi(ReadFileBytes("/proc/sys/fs/inotify/max_queued_events"));

@@ -20,50 +20,35 @@ const std::string kEnglishSource = SourceFileBytes(u"STR_QUIT\nQuit\n$\n");
 // Each save gives one rebuild, with buildstrings' console block and table,
 // and one reload in the game that shows the new value.
 void ExpectOneRebuildPerSave(const std::vector<std::string>& options, int settleMilliseconds) {
-  ScratchDir folder;
-  ScratchDir runtime;
-  WriteFileBytes(folder.File("strings.eng"), kEnglishSource);
-  WriteFileBytes(folder.File("strings.fre"), FrenchSource(u"Oui"));
-  const std::string startConsole = BuildStringsConsole(folder.path);
-  BackgroundProgram game;
-  ASSERT_TRUE(StartGame(game, folder.path, runtime.path, {"--show", "YES"})) << game.err;
-  BackgroundProgram watch;
-  std::vector<std::string> args = options;
-  args.push_back("fre");
-  StartWatch(watch, folder, runtime, args);
-
+  WatchAndGame running;
+  WriteFileBytes(running.folder.File("strings.eng"), kEnglishSource);
+  WriteFileBytes(running.folder.File("strings.fre"), FrenchSource(u"Oui"));
   // At the start: every file as buildstrings converts it, then the game told.
-  std::string expected = startConsole + kToldLine + kWatchingLine;
-  std::string gameExpected =
-      kGameReadyLine + "Switched to fre: 2 strings (0 changed, 2 added, 0 removed)\nYES = Oui\n";
-  EXPECT_TRUE(WaitForOutput(watch, expected, kRebuildSeconds)) << watch.out << watch.err;
-  EXPECT_TRUE(WaitForOutput(game, gameExpected, kRebuildSeconds)) << game.out;
+  ASSERT_NO_FATAL_FAILURE(running.Start(options));
 
   int saves = 0;
   for (const SaveMethod& method : kSaveMethods) {
     SCOPED_TRACE(method.name);
     const std::string number = std::to_string(++saves);
-    const std::string source = FrenchSource(u"Oui \u2713 " + std::u16string(number.begin(), number.end()));
+    const std::string source =
+        FrenchSource(u"Oui \u2713 " + std::u16string(number.begin(), number.end()));
     const Converted want = BuildStringsOf(source);
-    method.save(folder, source);
-    expected += want.console + kChangedOneLine + kToldLine;
-    gameExpected += kGameChangedOne + "\n" + "YES = Oui \xE2\x9C\x93 " + number + "\n";
-    EXPECT_TRUE(WaitForOutput(game, gameExpected, kRebuildSeconds)) << game.out;
+    method.save(running.folder, source);
+    running.expected += want.console + kChangedOneLine + kToldLine;
+    running.gameExpected += kGameChangedOne + "\n" + "YES = Oui \xE2\x9C\x93 " + number + "\n";
+    EXPECT_TRUE(WaitForOutput(running.game, running.gameExpected, kRebuildSeconds))
+        << running.game.out;
     // Nothing else follows once the file is quiet.
-    CollectOutput(watch, settleMilliseconds);
-    CollectOutput(game, 0);
-    EXPECT_EQ(Normalized(watch.out), expected);
-    EXPECT_EQ(game.out, gameExpected);
-    EXPECT_EQ(ReadFileBytes(folder.File("bstrings.fre")), want.table);
+    CollectOutput(running.watch, settleMilliseconds);
+    CollectOutput(running.game, 0);
+    EXPECT_EQ(Normalized(running.watch.out), running.expected);
+    EXPECT_EQ(running.game.out, running.gameExpected);
+    EXPECT_EQ(ReadFileBytes(running.folder.File("bstrings.fre")), want.table);
   }
-  EXPECT_EQ(StopProgram(watch), 0);
-  EXPECT_EQ(Normalized(watch.out), expected);
-  EXPECT_EQ(watch.err, "");
-  EXPECT_EQ(StopProgram(game), 0);
-  EXPECT_EQ(game.out, gameExpected + kGameClosedLine);
+  running.End();
   const std::vector<std::string> files = {"bstrings.eng", "bstrings.fre", "strings.eng",
                                           "strings.fre"};
-  EXPECT_EQ(ListDir(folder.path), files);
+  EXPECT_EQ(ListDir(running.folder.path), files);
 }
 
 // The saves' steps come within 60 ms; a quiet period of 300 ms keeps a test
@@ -77,94 +62,92 @@ TEST(WatchStringsTest, EachSaveGivesOneRebuildAndOneReloadWhenPolling) {
 }
 
 // A source that cannot be read, one in the wrong encoding, or a table that
-// cannot be written: the old table stays and the game is not told. Files other than sources are not watched.
+// cannot be written: the old table stays and the game is not told. Files
+// other than sources are not watched.
 TEST(WatchStringsTest, AFailedConversionKeepsTheTableAndTellsTheGameNothing) {
-  ScratchDir folder;
-  ScratchDir runtime;
-  WriteFileBytes(folder.File("strings.fre"), FrenchSource(u"Oui"));
-  const std::string startConsole = BuildStringsConsole(folder.path);
-  BackgroundProgram game;
-  ASSERT_TRUE(StartGame(game, folder.path, runtime.path, {"--show", "YES"})) << game.err;
-  BackgroundProgram watch;
-  StartWatch(watch, folder, runtime, {"fre"});
-  std::string expected = startConsole + kToldLine + kWatchingLine;
-  ASSERT_TRUE(WaitForOutput(watch, expected, kRebuildSeconds)) << watch.out << watch.err;
-  std::string gameExpected =
-      kGameReadyLine + "Switched to fre: 2 strings (0 changed, 2 added, 0 removed)\nYES = Oui\n";
-  EXPECT_TRUE(WaitForOutput(game, gameExpected, kRebuildSeconds)) << game.out;
-  const std::string table = ReadFileBytes(folder.File("bstrings.fre"));
+  WatchAndGame running;
+  WriteFileBytes(running.folder.File("strings.fre"), FrenchSource(u"Oui"));
+  ASSERT_NO_FATAL_FAILURE(running.Start({}));
+  const std::string table = ReadFileBytes(running.folder.File("bstrings.fre"));
 
   {
     SCOPED_TRACE("files that are not sources");
-    WriteFileBytes(folder.File("notes.txt"), "notes");
-    WriteFileBytes(folder.File("strings.fre~"), FrenchSource(u"backup"));
-    WriteFileBytes(folder.File("strings.fre.bak"), FrenchSource(u"backup"));
-    WriteFileBytes(folder.File("bstrings.eng"), table);
-    CollectOutput(watch, 500);
-    EXPECT_EQ(watch.out, expected);
+    WriteFileBytes(running.folder.File("notes.txt"), "notes");
+    WriteFileBytes(running.folder.File("strings.fre~"), FrenchSource(u"backup"));
+    WriteFileBytes(running.folder.File("strings.fre.bak"), FrenchSource(u"backup"));
+    WriteFileBytes(running.folder.File("bstrings.eng"), table);
+    CollectOutput(running.watch, 500);
+    EXPECT_EQ(running.watch.out, running.expected);
     for (const char* name : {"notes.txt", "strings.fre~", "strings.fre.bak", "bstrings.eng"})
-      ASSERT_EQ(unlink(folder.File(name).c_str()), 0);
+      ASSERT_EQ(unlink(running.folder.File(name).c_str()), 0);
   }
   {
     SCOPED_TRACE("a source that cannot be read");
-    ASSERT_EQ(unlink(folder.File("strings.fre").c_str()), 0);
-    ASSERT_EQ(symlink("gone", folder.File("strings.fre").c_str()), 0);
-    expected += ProcessingLine("strings.fre") + "Could not open file 'strings.fre'\r\r\n" +
-                "strings.fre: bstrings.fre kept as it was (the file could not be read: No such file or "
-                "directory)\r\n";
-    EXPECT_TRUE(WaitForOutput(watch, expected, kRebuildSeconds)) << watch.out;
-    CollectOutput(watch, 500);
-    EXPECT_EQ(watch.out, expected);
-    EXPECT_EQ(ReadFileBytes(folder.File("bstrings.fre")), table);
-    ASSERT_EQ(unlink(folder.File("strings.fre").c_str()), 0);
+    ASSERT_EQ(unlink(running.folder.File("strings.fre").c_str()), 0);
+    ASSERT_EQ(symlink("gone", running.folder.File("strings.fre").c_str()), 0);
+    running.expected +=
+        ProcessingLine("strings.fre") + "Could not open file 'strings.fre'\r\r\n" +
+        "strings.fre: bstrings.fre kept as it was (the file could not be read: No such file or "
+        "directory)\r\n";
+    EXPECT_TRUE(WaitForOutput(running.watch, running.expected, kRebuildSeconds))
+        << running.watch.out;
+    CollectOutput(running.watch, 500);
+    EXPECT_EQ(running.watch.out, running.expected);
+    EXPECT_EQ(ReadFileBytes(running.folder.File("bstrings.fre")), table);
+    ASSERT_EQ(unlink(running.folder.File("strings.fre").c_str()), 0);
   }
   {
     SCOPED_TRACE("readable again");
     const std::string source = FrenchSource(u"Oui 2");
-    expected += BuildStringsOf(source).console + kChangedOneLine + kToldLine;
-    gameExpected += kGameChangedOne + "\n" + "YES = Oui 2\n";
-    WriteFileBytes(folder.File("strings.fre"), source);
-    EXPECT_TRUE(WaitForOutput(game, gameExpected, kRebuildSeconds)) << game.out;
-    CollectOutput(watch, 300);
-    EXPECT_EQ(Normalized(watch.out), expected);
+    running.expected += BuildStringsOf(source).console + kChangedOneLine + kToldLine;
+    running.gameExpected += kGameChangedOne + "\n" + "YES = Oui 2\n";
+    WriteFileBytes(running.folder.File("strings.fre"), source);
+    EXPECT_TRUE(WaitForOutput(running.game, running.gameExpected, kRebuildSeconds))
+        << running.game.out;
+    CollectOutput(running.watch, 300);
+    EXPECT_EQ(Normalized(running.watch.out), running.expected);
   }
   {
     SCOPED_TRACE("a save in the wrong encoding");
-    const std::string before = ReadFileBytes(folder.File("bstrings.fre"));
+    const std::string before = ReadFileBytes(running.folder.File("bstrings.fre"));
     // The same strings saved as UTF-8, by an editor set to the wrong encoding.
-    WriteFileBytes(folder.File("strings.fre"), "STR_QUIT\r\nQuitter\r\nSTR_YES\r\nOui 9\r\n$\r\n");
-    expected += ProcessingLine("strings.fre") +
-                "Could not convert file 'strings.fre': it looks like UTF-8 text, not UTF-16LE\r\r\n"
-                "Done\r\r\n\r\r\n"
-                "strings.fre: bstrings.fre kept as it was (the file is not UTF-16LE text)\r\n";
-    EXPECT_TRUE(WaitForOutput(watch, "(the file is not UTF-16LE text)\r\n", kRebuildSeconds))
-        << watch.out;
-    CollectOutput(watch, 500);
-    EXPECT_EQ(Normalized(watch.out), expected);
-    EXPECT_EQ(ReadFileBytes(folder.File("bstrings.fre")), before);
+    WriteFileBytes(running.folder.File("strings.fre"),
+                   "STR_QUIT\r\nQuitter\r\nSTR_YES\r\nOui 9\r\n$\r\n");
+    running.expected +=
+        ProcessingLine("strings.fre") +
+        "Could not convert file 'strings.fre': it looks like UTF-8 text, not UTF-16LE\r\r\n"
+        "Done\r\r\n\r\r\n"
+        "strings.fre: bstrings.fre kept as it was (the file is not UTF-16LE text)\r\n";
+    EXPECT_TRUE(
+        WaitForOutput(running.watch, "(the file is not UTF-16LE text)\r\n", kRebuildSeconds))
+        << running.watch.out;
+    CollectOutput(running.watch, 500);
+    EXPECT_EQ(Normalized(running.watch.out), running.expected);
+    EXPECT_EQ(ReadFileBytes(running.folder.File("bstrings.fre")), before);
   }
   {
     SCOPED_TRACE("a table that cannot be written");
-    ASSERT_EQ(unlink(folder.File("bstrings.fre").c_str()), 0);
-    ASSERT_EQ(mkdir(folder.File("bstrings.fre").c_str(), 0755), 0);
-    WriteFileBytes(folder.File("strings.fre"), FrenchSource(u"Oui 3"));
-    expected += ProcessingLine("strings.fre") + "QUIT\r == 'Quitter\r'\r\r\nYES\r == 'Oui 3\r'\r\r\n" +
-                "Could not write file 'bstrings.fre'\r\r\nDone\r\r\n\r\r\n" +
-                "strings.fre: bstrings.fre kept as it was (the table could not be written: Is a "
-                "directory)\r\n";
-    EXPECT_TRUE(WaitForOutput(watch, "(the table could not be written: Is a directory)\r\n",
+    ASSERT_EQ(unlink(running.folder.File("bstrings.fre").c_str()), 0);
+    ASSERT_EQ(mkdir(running.folder.File("bstrings.fre").c_str(), 0755), 0);
+    WriteFileBytes(running.folder.File("strings.fre"), FrenchSource(u"Oui 3"));
+    running.expected +=
+        ProcessingLine("strings.fre") + "QUIT\r == 'Quitter\r'\r\r\nYES\r == 'Oui 3\r'\r\r\n" +
+        "Could not write file 'bstrings.fre'\r\r\nDone\r\r\n\r\r\n" +
+        "strings.fre: bstrings.fre kept as it was (the table could not be written: Is a "
+        "directory)\r\n";
+    EXPECT_TRUE(WaitForOutput(running.watch, "(the table could not be written: Is a directory)\r\n",
                               kRebuildSeconds))
-        << watch.out;
-    CollectOutput(watch, 500);
-    EXPECT_EQ(Normalized(watch.out), expected);
-    EXPECT_TRUE(ListDir(folder.File("bstrings.fre")).empty());
+        << running.watch.out;
+    CollectOutput(running.watch, 500);
+    EXPECT_EQ(Normalized(running.watch.out), running.expected);
+    EXPECT_TRUE(ListDir(running.folder.File("bstrings.fre")).empty());
   }
-  EXPECT_EQ(StopProgram(watch), 0);
-  EXPECT_EQ(watch.err, "");
-  EXPECT_EQ(StopProgram(game), 0);
-  EXPECT_EQ(game.out, gameExpected + kGameClosedLine);  // no reload after a failure
+  EXPECT_EQ(StopProgram(running.watch), 0);
+  EXPECT_EQ(running.watch.err, "");
+  EXPECT_EQ(StopProgram(running.game), 0);
+  EXPECT_EQ(running.game.out, running.gameExpected + kGameClosedLine);  // no reload after a failure
   const std::vector<std::string> files = {"bstrings.fre", "strings.fre"};
-  EXPECT_EQ(ListDir(folder.path), files);
+  EXPECT_EQ(ListDir(running.folder.path), files);
 }
 
 // Without the game the watch goes on; once the game runs, the next save reaches it.
