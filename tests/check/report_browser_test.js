@@ -6,7 +6,10 @@
 // page at 1280 and 420 pixels. Exit 77 (a skip) without the browser or
 // puppeteer-core, 1 instead under BUILDSTRINGS_REQUIRE_ALL=1.
 //
-//   node report_browser_test.js CHECKSTRINGS EXAMPLES PLANTED MODULES OUTPUT
+//   node report_browser_test.js CHECKSTRINGS IMPORTSTRINGS EXAMPLES PLANTED MODULES OUTPUT
+//
+// IMPORTSTRINGS is "-" where the translators' programs are not built: the
+// examples are then shown with nothing recorded.
 "use strict";
 
 const assert = require("node:assert/strict");
@@ -15,7 +18,8 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 
-const [checkstrings, examplesDir, plantedDir, modulesDir, outputDir] = process.argv.slice(2);
+const [checkstrings, importstrings, examplesDir, plantedDir, modulesDir, outputDir] =
+  process.argv.slice(2);
 const required = process.env.BUILDSTRINGS_REQUIRE_ALL === "1";
 
 function skip(why) {
@@ -47,7 +51,7 @@ let puppeteer;
 try {
   puppeteer = require(path.join(modulesDir, "puppeteer-core"));
 } catch (error) {
-  skip(`puppeteer-core is not installed in ${modulesDir} (.ci/run installs it)`);
+  skip(`puppeteer-core is not installed in ${modulesDir} (scripts/setup-debian.sh --all installs it)`);
 }
 
 // ---- The folders and what checkstrings says of them ----
@@ -80,6 +84,26 @@ function report(name, folder) {
     findings: JSON.parse(run(folder, ["--format", "json"])).findings,
     languages: JSON.parse(run(folder, ["--statistics", "--format", "json"])).languages,
   };
+}
+
+// The examples as a lead sees them the day after a writer's change: every
+// language's translations recorded as made for today's English, then one
+// English text changed, which leaves that string stale in each language.
+function recordThenChangeTheEnglish(folder) {
+  if (importstrings === "-") return;
+  for (const name of fs.readdirSync(folder).filter((name) => /^strings\.(?!eng$)/.test(name))) {
+    const language = name.slice("strings.".length);
+    const result = childProcess.spawnSync(importstrings, ["-q", "--record", language],
+      { cwd: folder, encoding: "utf8" });
+    if (result.error) throw result.error;
+    if (result.status !== 0)
+      throw new Error(`importstrings --record ${language} exited ${result.status}: ${result.stderr}`);
+  }
+  const english = path.join(folder, "strings.eng");
+  const text = fs.readFileSync(english).toString("utf16le");
+  const changed = text.replace("\r\nQuit\r\n", "\r\nQuit to desktop\r\n");
+  assert.notEqual(changed, text, "the examples' English has a line 'Quit'");
+  fs.writeFileSync(english, Buffer.from(changed, "utf16le"));
 }
 
 // Values that would run or inject markup if they were not escaped; each
@@ -433,6 +457,7 @@ async function main() {
     fs.mkdirSync(examplesCopy);
     for (const name of fs.readdirSync(examplesDir).filter((name) => /^strings\./i.test(name)))
       fs.copyFileSync(path.join(examplesDir, name), path.join(examplesCopy, name));
+    recordThenChangeTheEnglish(examplesCopy);
     const examples = report("examples", examplesCopy);
     await checkReport(browser, examples);
     await screenshots(browser, examples);
