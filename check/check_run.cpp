@@ -36,6 +36,7 @@ struct CheckedFile {
   bool skipped = false;     // a listed name that buildstrings cannot open either
   bool listed = false;      // found by a folder's listing, not named: its table is checked
   bool fromInput = false;   // standard input: no folder, no table beside it
+  std::string comparedWith;  // the reference's name, once compared with it
   CheckedSource source;
   DiagnosticList diagnostics;
   DiagnosticList tableDiagnostics;  // the table beside it, reported right after it
@@ -312,6 +313,7 @@ struct Run {
       if (compared) {
         options.progress("comparing " + file.name + " with " + wanted);
         CompareWithReference(reference->source, file.source, options.compare, file.diagnostics);
+        file.comparedWith = reference->name;
         if (options.translationState)
           CompareWithState(*reference, file, folder);
       } else {
@@ -408,14 +410,20 @@ struct Run {
   }
 
   void Collect() {
-    for (const CheckedFile& file : files) {
+    for (CheckedFile& file : files) {
       if (!file.isTable && !file.skipped)
         ++result.files;
       result.diagnostics.insert(result.diagnostics.end(), file.diagnostics.begin(),
                                 file.diagnostics.end());
       result.diagnostics.insert(result.diagnostics.end(), file.tableDiagnostics.begin(),
                                 file.tableDiagnostics.end());
+      if (options.keepSources && !file.isTable && !file.skipped && file.usable)
+        result.sources.push_back(KeptSource{std::move(file.source), file.comparedWith});
     }
+    if (options.keepSources)
+      for (CheckedFile& file : references)
+        if (file.usable)
+          result.sources.push_back(KeptSource{std::move(file.source), ""});
   }
 };
 

@@ -22,9 +22,17 @@ struct CheckOptions {
   // and unrecorded translations, and with `statistics` their numbers.
   bool translationState = true;
   bool statistics = false;
+  bool keepSources = false;  // the sources go into the result, for a report of their texts
   CompareOptions compare;
   // Told of each step of the run ("checking strings.fre"), for a progress line.
   std::function<void(const std::string& step)> progress = [](const std::string&) {};
+};
+
+// A source of the run, with the name of the reference it was compared with
+// ("" when it was compared with none).
+struct KeptSource {
+  CheckedSource source;
+  std::string reference;
 };
 
 struct CheckResult {
@@ -35,6 +43,9 @@ struct CheckResult {
   // FILE:LINE:COL as any finding; its folder's languages are not compared with it.
   DiagnosticList stateErrors;
   std::vector<LanguageStatistics> statistics;  // of each language compared, in order
+  // With `keepSources`: every source that stands for its text, the
+  // references read only for the comparison included.
+  std::vector<KeptSource> sources;
 };
 
 CheckResult RunChecks(const CheckOptions& options);

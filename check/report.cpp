@@ -7,24 +7,18 @@
 #include "check/rules.h"
 #include "source/utf8.h"
 
-namespace {
-
-// A finding and its related notes.
-struct Group {
-  const Diagnostic* finding;
-  std::vector<const Diagnostic*> notes;
-};
-
-std::vector<Group> GroupFindings(const DiagnosticList& diagnostics) {
-  std::vector<Group> groups;
+std::vector<FindingGroup> GroupFindings(const DiagnosticList& diagnostics) {
+  std::vector<FindingGroup> groups;
   for (const Diagnostic& diagnostic : diagnostics) {
     if (IsRelatedNote(diagnostic) && !groups.empty())
       groups.back().notes.push_back(&diagnostic);
     else
-      groups.push_back(Group{&diagnostic, {}});
+      groups.push_back(FindingGroup{&diagnostic, {}});
   }
   return groups;
 }
+
+namespace {
 
 void PutEscapedUnit(std::string& out, unsigned unit) {
   out += "\\u00" + ShowByte(static_cast<unsigned char>(unit));
@@ -73,7 +67,7 @@ std::string SarifRules() {
   return rules;
 }
 
-std::string SarifResult(const Group& group) {
+std::string SarifResult(const FindingGroup& group) {
   const Diagnostic& finding = *group.finding;
   std::string result = "        {";
   if (!finding.rule.empty()) {
@@ -126,7 +120,7 @@ std::string TextReport(const DiagnosticList& diagnostics, const ReportSummary& s
 
 std::string JsonReport(const DiagnosticList& diagnostics, const ReportSummary& summary) {
   std::string out = "{\"findings\": [";
-  const std::vector<Group> groups = GroupFindings(diagnostics);
+  const std::vector<FindingGroup> groups = GroupFindings(diagnostics);
   for (size_t i = 0; i < groups.size(); ++i) {
     const Diagnostic& finding = *groups[i].finding;
     out += i > 0 ? ",\n  {" : "\n  {";
@@ -174,7 +168,7 @@ std::string SarifReport(const DiagnosticList& diagnostics, const std::string& ve
       "}},\n"
       "      \"columnKind\": \"utf16CodeUnits\",\n"
       "      \"results\": [";
-  const std::vector<Group> groups = GroupFindings(diagnostics);
+  const std::vector<FindingGroup> groups = GroupFindings(diagnostics);
   for (size_t i = 0; i < groups.size(); ++i)
     out += (i > 0 ? ",\n" : "\n") + SarifResult(groups[i]);
   out += groups.empty() ? "]\n" : "\n      ]\n";

@@ -1,12 +1,14 @@
-// The checker's output formats: text lines, one JSON document, a SARIF 2.1.0 log.
+// The checker's output formats: text lines, one JSON document, a SARIF 2.1.0
+// log (and, in html_report.h, a page).
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "base/diagnostic.h"
 
-enum class ReportFormat { kText, kJson, kSarif };
+enum class ReportFormat { kText, kJson, kSarif, kHtml };
 
 struct ReportSummary {
   size_t errors = 0;
@@ -14,6 +16,15 @@ struct ReportSummary {
   size_t notes = 0;
   size_t files = 0;
 };
+
+// A finding and the related notes that follow it.
+struct FindingGroup {
+  const Diagnostic* finding;
+  std::vector<const Diagnostic*> notes;
+};
+
+// The findings of `diagnostics`, each with its notes.
+std::vector<FindingGroup> GroupFindings(const DiagnosticList& diagnostics);
 
 // The counts of `diagnostics` (related notes not counted), with `files`.
 ReportSummary Summarize(const DiagnosticList& diagnostics, size_t files);

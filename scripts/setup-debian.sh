@@ -5,9 +5,11 @@
 #                                    tools of exportstrings and importstrings), the fuzz
 #                                    targets and the Debian package
 #   scripts/setup-debian.sh --all    also MinGW-w64 and Wine for the Windows tests, the
-#                                    benchmark's tools, lintian, the SARIF Multitool
+#                                    benchmark's tools, lintian, chromium, the SARIF Multitool
 #                                    (npm, into .ci/node_modules) that the checkstrings
-#                                    tests validate their SARIF logs with, as CI has them,
+#                                    tests validate their SARIF logs with, puppeteer-core
+#                                    (npm, into .ci/browser) that drives chromium in the
+#                                    status page's tests, as CI has them,
 #                                    and the Windows libraries of the translators' programs
 #                                    (scripts/build-windows-deps.sh)
 set -e
@@ -17,6 +19,8 @@ packages="$packages libgettextpo-dev libpugixml-dev gettext libxml2-utils"
 if [ "${1:-}" = "--all" ]; then
   packages="$packages g++-mingw-w64-x86-64 wine wine64 fonts-wine"
   packages="$packages libbenchmark-dev hyperfine time python3-matplotlib"
+  # The browser that the checker's status page is tested in.
+  packages="$packages chromium"
 fi
 # The man pages, the Debian package and its proof (scripts/test-packages.sh),
 # git for scripts/release.sh; with --all also the Windows zip's proof.
@@ -55,6 +59,13 @@ if [ "${1:-}" = "--all" ]; then
     npm install --prefix "$root/.ci" --no-save --no-audit --no-fund \
       @microsoft/sarif-multitool-linux@5.7.0
     chmod u+x "$root/.ci/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool"
+  fi
+  # puppeteer-core, which drives Debian's chromium in the status page's tests,
+  # in a folder of its own (npm would remove from .ci/node_modules what it was
+  # not asked for); it downloads no browser.
+  if [ ! -d "$root/.ci/browser/node_modules/puppeteer-core" ]; then
+    PUPPETEER_SKIP_DOWNLOAD=1 npm install --prefix "$root/.ci/browser" --no-save --no-audit \
+      --no-fund puppeteer-core@24.43.1
   fi
   # The libraries of the Windows exportstrings.exe and importstrings.exe,
   # built from Debian's source packages (once; later runs find them up to date).

@@ -1,19 +1,22 @@
 // checkstrings: checks source string files and binary string tables before a
 // build, and reports every finding as FILE:LINE:COL: severity: message, as
-// JSON or as a SARIF log.
+// JSON, as a SARIF log or as a status page for a browser.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/diagnostic.h"
 #include "base/whole_file.h"
 #include "check/check_run.h"
 #include "check/dump.h"
+#include "check/html_report.h"
 #include "check/languages.h"
 #include "check/report.h"
 #include "check/rules.h"
@@ -39,6 +42,9 @@ struct Options {
   bool statistics = false;  // --statistics
   std::string dumpTable;
   std::string sameOkFile;
+  std::string output;  // -o: "" or "-" for standard output
+  std::string date;    // --date: the page's date line, "" for now
+  bool dateGiven = false;
   std::map<std::string, bool> ruleSwitches;  // --enable and --disable, the last one wins
 };
 
@@ -64,8 +70,10 @@ std::string TakeFormat(const std::string& value, Options& options) {
     options.format = ReportFormat::kJson;
   else if (value == "sarif")
     options.format = ReportFormat::kSarif;
+  else if (value == "html")
+    options.format = ReportFormat::kHtml;
   else
-    return "--format takes text, json or sarif, not '" + value + "'";
+    return "--format takes text, json, sarif or html, not '" + value + "'";
   return "";
 }
 
@@ -98,9 +106,29 @@ Program CheckProgram(Options& options) {
                   "every source must have a current table beside it: a\n"
                   "missing or stale table is an error",
                   options.tablesWanted),
-       Option{0, "format", "FORMAT", "text (default), json or sarif (SARIF 2.1.0)",
+       Option{0, "format", "FORMAT",
+              "text (default), json, sarif (SARIF 2.1.0) or html: a\n"
+              "page for a browser with each language's progress, the\n"
+              "findings by rule and language, and every finding in a\n"
+              "table that sorts and filters; one file that loads nothing",
               [&options](const std::string& value) { return TakeFormat(value, options); },
               "a format"},
+       Option{'o', "output", "FILE",
+              "write the findings (or the page, the statistics, the\n"
+              "dump) to FILE in place of standard output; - is\n"
+              "standard output",
+              [&options](const std::string& value) {
+                options.output = value;
+                return value.empty() ? std::string("--output needs a file name") : std::string();
+              },
+              "a file name"},
+       Option{0, "date", "TEXT", "the date line of --format html (default: now, in UTC)",
+              [&options](const std::string& value) {
+                options.date = value;
+                options.dateGiven = true;
+                return std::string();
+              },
+              "a date"},
        FlagOption(0, "werror", "count warnings as errors", options.werror),
        Option{0, "disable", "RULE,...", "leave out these checks", rules(false), "a check"},
        Option{0, "enable", "RULE,...", "run these checks, also those that are off by default",
@@ -130,10 +158,11 @@ Program CheckProgram(Options& options) {
                 return std::string();
               },
               "a table"}},
-      "The findings (or the JSON or SARIF document) go to standard output, usage and\n"
-      "I/O errors to standard error, and so does the progress while files are\n"
-      "checked when standard error is a terminal. With -q only the errors (with\n"
-      "their notes) are listed, without the count line.\n"
+      "The findings (or the JSON or SARIF document, or the page) go to standard\n"
+      "output or the file of -o, usage and I/O errors to standard error, and so\n"
+      "does the progress while files are checked when standard error is a\n"
+      "terminal. With -q only the errors (with their notes) are listed, without\n"
+      "the count line.\n"
       "Exit status: 0 without errors, 1 with errors (or warnings with --werror),\n"
       "2 for a usage or I/O error or a malformed translation state; with\n"
       "--statistics 0, or 2 for those errors.\n",
@@ -150,8 +179,11 @@ std::string TakeOperands(const Arguments& arguments, Options& options) {
                                    std::string(kStandardInputOperand));
   if (inputs > 1)
     return "standard input (-) can be read only once";
-  if (options.statistics && options.format == ReportFormat::kSarif)
+  if (options.statistics && (options.format == ReportFormat::kSarif ||
+                             options.format == ReportFormat::kHtml))
     return "--statistics takes --format text or json";
+  if (options.dateGiven && options.format != ReportFormat::kHtml)
+    return "--date goes with --format html";
   return "";
 }
 
@@ -185,6 +217,20 @@ bool ReadSameOk(const std::string& name, std::unordered_set<std::string>& identi
   return true;
 }
 
+// Writes `bytes` to the file of -o, atomically, or to standard output; else
+// reports why it cannot and returns false.
+bool WriteOutput(const Options& options, const std::string& bytes) {
+  const bool toFile = !options.output.empty() && options.output != kStandardOutputOperand;
+  std::string reason;
+  const bool written = toFile ? WriteFileAtomically(options.output, bytes, reason)
+                              : WriteStandardOutput(bytes, reason);
+  if (!written)
+    Failure(kProgram, "cannot write " +
+                          ShownOutputName(toFile ? options.output : kStandardOutputOperand) +
+                          ": " + reason);
+  return written;
+}
+
 int Dump(const Options& options) {
   std::string bytes;
   const std::string name = ShownInputName(options.dumpTable);
@@ -204,8 +250,8 @@ int Dump(const Options& options) {
     return 1;
   }
   ConsoleInit();  // binary standard output: the text is UTF-16
-  if (!WriteStandardOutput(source, error))
-    return Failure(kProgram, "cannot write standard output: " + error);
+  if (!WriteOutput(options, source))
+    return 2;
   if (!warning.empty() && !options.quiet)
     WriteError(name + ": warning: " + warning + "\n");
   return 0;
@@ -270,14 +316,48 @@ std::string CurrentFolderUri() {
 
 // The numbers of each language on standard output; false when it cannot take them.
 bool ShowStatistics(const Options& options, const std::vector<LanguageStatistics>& languages) {
-  const std::string out = options.format == ReportFormat::kJson ? StatisticsJson(languages)
-                                                                : StatisticsText(languages);
-  std::string reason;
-  if (!WriteStandardOutput(out, reason)) {
-    Failure(kProgram, "cannot write standard output: " + reason);
-    return false;
+  return WriteOutput(options, options.format == ReportFormat::kJson ? StatisticsJson(languages)
+                                                                    : StatisticsText(languages));
+}
+
+// The folder that the page's header names: the one folder of the command
+// line, or the current folder (with the files named, when there are any).
+std::string ReportFolder(const std::vector<std::string>& files) {
+  std::error_code error;
+  if (files.size() == 1 && files[0] != kStandardInputOperand &&
+      std::filesystem::is_directory(files[0], error)) {
+    std::filesystem::path folder = std::filesystem::absolute(files[0], error).lexically_normal();
+    if (!error)
+      return (folder.has_filename() ? folder : folder.parent_path()).string();
   }
-  return true;
+  std::string folder = std::filesystem::current_path(error).string();
+  for (size_t i = 0; i < files.size(); ++i)
+    folder += (i == 0 ? ": " : ", ") + ShownInputName(files[i]);
+  return folder;
+}
+
+// "2024-05-31 14:07 UTC".
+std::string CurrentDate() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* utc = std::gmtime(&now);
+  char text[32];
+  if (!utc || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", utc) == 0)
+    return "";
+  return text;
+}
+
+std::string Page(const Options& options, const CheckResult& result, const DiagnosticList& shown,
+                 const ReportSummary& summary) {
+  HtmlReportInput page;
+  page.folder = ReportFolder(options.check.files);
+  page.reference = options.check.reference;
+  page.date = options.dateGiven ? options.date : CurrentDate();
+  page.version = kProjectVersion;
+  page.findings = &shown;
+  page.summary = summary;
+  page.languages = &result.statistics;
+  page.sources = &result.sources;
+  return HtmlReport(page);
 }
 
 int CheckFiles(Options& options) {
@@ -290,8 +370,10 @@ int CheckFiles(Options& options) {
   }
   // Tables must be there: then also the table of a source named on the command line is checked.
   options.check.tables = RuleIsOn(options, rules::kTableMissing);
-  options.check.statistics = options.statistics;
-  options.check.translationState = options.statistics ||
+  const bool page = options.format == ReportFormat::kHtml;
+  options.check.statistics = options.statistics || page;
+  options.check.keepSources = page;
+  options.check.translationState = options.statistics || page ||
                                    RuleIsOn(options, rules::kStaleTranslation) ||
                                    RuleIsOn(options, rules::kUnrecordedTranslation);
   const CheckResult result = RunChecks(options.check);
@@ -312,13 +394,15 @@ int CheckFiles(Options& options) {
     out = JsonReport(shown, summary);
   else if (options.format == ReportFormat::kSarif)
     out = SarifReport(shown, kProjectVersion, CurrentFolderUri());
+  else if (page)
+    out = Page(options, result, shown, summary);
   else if (options.quiet)
     for (const Diagnostic& error : ErrorsOnly(shown))
       out += FormatDiagnostic(error);
   else
     out = TextReport(shown, summary);
-  if (!WriteStandardOutput(out, reason))
-    return Failure(kProgram, "cannot write standard output: " + reason);
+  if (!WriteOutput(options, out))
+    return 2;
   if (failed)
     return 2;
   return summary.errors > 0 ? 1 : 0;

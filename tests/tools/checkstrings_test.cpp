@@ -707,7 +707,8 @@ TEST(CheckStringsTest, SameOkAndMaxRatio) {
       {{"--max-ratio=x"},
        "checkstrings: --max-ratio needs a number above 0, not 'x'\nTry 'checkstrings --help'.\n"},
       {{"--format", "xml"},
-       "checkstrings: --format takes text, json or sarif, not 'xml'\nTry 'checkstrings --help'.\n"},
+       "checkstrings: --format takes text, json, sarif or html, not 'xml'\n"
+       "Try 'checkstrings --help'.\n"},
       {{"--disable", "bogus"},
        "checkstrings: unknown check 'bogus' (see --list-checks)\nTry 'checkstrings --help'.\n"},
       {{"--enable"}, "checkstrings: --enable needs a check\nTry 'checkstrings --help'.\n"},
