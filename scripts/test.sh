@@ -154,7 +154,11 @@ if [ $failed -gt 0 ]; then
   exit 1
 fi
 parts_note=""
-[ $skipped_parts -gt 0 ] && parts_note=" ($skipped_parts parts of them skipped, named above)"
+if [ $skipped_parts -eq 1 ]; then
+  parts_note=" (1 part of them skipped, named above)"
+elif [ $skipped_parts -gt 1 ]; then
+  parts_note=" ($skipped_parts parts of them skipped, named above)"
+fi
 if [ $skipped -gt 0 ]; then
   echo "$((steps - skipped)) of $steps steps passed$parts_note, $skipped skipped"
 elif [ $skipped_parts -gt 0 ]; then
