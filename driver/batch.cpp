@@ -242,6 +242,16 @@ void PrintInTurn(Batch& batch) {
   }
 }
 
+// Takes the text and entries of the last turn of a run one file after
+// another, which no later turn needs the memory of, and never gives them
+// back: the end of the process drops them sooner than giving the block
+// back to the system would, before the table's commit (2 to 4 ms at 200k
+// entries on a virtual machine).
+void LeaveToExit(EntryList& entries) {
+  static EntryList* const left = new EntryList;  // never freed
+  *left = std::move(entries);
+}
+
 }  // namespace
 
 BatchLimits MachineLimits() {
@@ -258,8 +268,12 @@ std::vector<FileResult> ProcessSourceFiles(const std::vector<std::string>& Found
   std::vector<FileResult> results;
   const size_t workers = std::min(limits.files, FoundFiles.size());
   if (workers <= 1) {
-    for (const std::string& name : FoundFiles)
-      results.push_back(ProcessSourceFile(name));
+    for (size_t i = 0; i < FoundFiles.size(); ++i) {
+      TurnHooks hooks;
+      if (i + 1 == FoundFiles.size())
+        hooks.written = LeaveToExit;
+      results.push_back(TakeTurn(FoundFiles[i], hooks, nullptr));
+    }
     return results;
   }
   Batch batch;
