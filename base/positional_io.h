@@ -34,3 +34,10 @@ Reservation ReserveRoom(FILE* stream, uint64_t length);
 // has less left to do. A hint: nothing is reported, and where the system
 // has no such call nothing happens.
 void StartWriteBack(FILE* stream, uint64_t offset, uint64_t length);
+
+// Asks the system to drop from its cache the pages of the regular file at
+// `path`, which stays as it is on disk: for a file that is about to be
+// replaced, whose cached pages would otherwise all be dropped at once when
+// it is. A hint: nothing is reported, and where the system has no such call
+// nothing happens.
+void DropCachedPages(const char* path);

@@ -1,10 +1,11 @@
 // Positional reads and writes on POSIX: pread(2) and pwrite(2) on the
-// stream's descriptor, and where Linux has them fallocate(2) and
-// sync_file_range(2).
+// stream's descriptor, and where Linux has them fallocate(2),
+// sync_file_range(2) and posix_fadvise(2).
 #include "base/positional_io.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -74,5 +75,20 @@ Reservation ReserveRoom(FILE* stream, uint64_t length) {
   (void)stream;
   (void)length;
   return Reservation::kNotOffered;
+#endif
+}
+
+void DropCachedPages(const char* path) {
+#if defined(__linux__) && defined(POSIX_FADV_DONTNEED)
+  struct stat status;
+  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode))
+    return;
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+#else
+  (void)path;
 #endif
 }

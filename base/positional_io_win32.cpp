@@ -71,6 +71,10 @@ void StartWriteBack(FILE*, uint64_t, uint64_t) {
   // the sync at the commit writes it all.
 }
 
+void DropCachedPages(const char*) {
+  // Windows has no call that drops one file's cached pages.
+}
+
 Reservation ReserveRoom(FILE* stream, uint64_t length) {
   FILE_ALLOCATION_INFO allocation;
   allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(length);

@@ -4,10 +4,12 @@
 // pieces until its turn is printed; the turn being printed writes its echo
 // straight out. A later turn makes its echo in the pass that writes its
 // table and holds it back, when the memory allows; the echo takes about
-// half the memory of the text, which goes after the pass. Otherwise it
-// keeps its sorted entries in place of their echo, and the main thread makes
-// that echo when the turn is printed, or earlier, while it waits for the
-// turn before, one turn at a time.
+// half the memory of the text, which goes after the pass. Otherwise, once
+// its table is written, it is reckoned at what it then holds (its text and
+// entries) and makes its echo there and then, on its own thread, when that
+// fits; else it keeps its sorted entries in place of their echo, and the
+// main thread makes that echo when the turn is printed, or earlier, while it
+// waits for the turn before, one turn at a time.
 //
 // The memory of the turns in flight is reckoned from the sizes of their
 // sources: an echo is made ahead only while what that takes, with what the
@@ -100,8 +102,9 @@ bool ChargeEcho(Batch& batch, BatchTurn& turn) {
   return true;
 }
 
-// Under the lock: the turn now holds `bytes` of echo and nothing else of its work.
-void ChargeHeldEcho(Batch& batch, BatchTurn& turn, uint64_t bytes) {
+// Under the lock: the turn now holds `bytes` (of echo, or of its text and
+// entries) and nothing else of its work.
+void ChargeHolding(Batch& batch, BatchTurn& turn, uint64_t bytes) {
   batch.charged -= turn.charge;
   turn.charge = 20 * bytes;
   batch.charged += turn.charge;
@@ -112,6 +115,11 @@ uint64_t BytesOf(const HeldEcho& echo) {
   for (const std::string& piece : echo)
     bytes += piece.capacity();
   return bytes;
+}
+
+uint64_t BytesOf(const EntryList& entries) {
+  return 2 * uint64_t(entries.block.capacity()) +
+         sizeof(Entry) * uint64_t(entries.entries.capacity());
 }
 
 // True when the turn may start: it is the only one, or its memory fits with
@@ -172,7 +180,7 @@ void MakeEcho(Batch& batch, Piece& piece, size_t turn, std::unique_lock<std::mut
   HeldEcho bytes;
   EchoEntries(piece.entries, &bytes);
   hold.lock();
-  ChargeHeldEcho(batch, batch.turns[turn], BytesOf(bytes));
+  ChargeHolding(batch, batch.turns[turn], BytesOf(bytes));
   piece.bytes = std::move(bytes);
   EntryList entries = std::move(piece.entries);
   piece.isEcho = false;
@@ -234,6 +242,16 @@ void PrintInTurn(Batch& batch) {
   }
 }
 
+// Takes the text and entries of the last turn of a run one file after
+// another, which no later turn needs the memory of, and never gives them
+// back: the end of the process drops them sooner than giving the block
+// back to the system would, before the table's commit (2 to 4 ms at 200k
+// entries on a virtual machine).
+void LeaveToExit(EntryList& entries) {
+  static EntryList* const left = new EntryList;  // never freed
+  *left = std::move(entries);
+}
+
 }  // namespace
 
 BatchLimits MachineLimits() {
@@ -250,8 +268,12 @@ std::vector<FileResult> ProcessSourceFiles(const std::vector<std::string>& Found
   std::vector<FileResult> results;
   const size_t workers = std::min(limits.files, FoundFiles.size());
   if (workers <= 1) {
-    for (const std::string& name : FoundFiles)
-      results.push_back(ProcessSourceFile(name));
+    for (size_t i = 0; i < FoundFiles.size(); ++i) {
+      TurnHooks hooks;
+      if (i + 1 == FoundFiles.size())
+        hooks.written = LeaveToExit;
+      results.push_back(TakeTurn(FoundFiles[i], hooks, nullptr));
+    }
     return results;
   }
   Batch batch;
@@ -282,7 +304,7 @@ namespace {
 void AddPiece(BatchTurn& turn, Piece&& piece, bool madeEcho = false) {
   std::lock_guard<std::mutex> hold(turn.batch->lock);
   if (madeEcho)
-    ChargeHeldEcho(*turn.batch, turn, BytesOf(piece.bytes));
+    ChargeHolding(*turn.batch, turn, BytesOf(piece.bytes));
   turn.pieces.push_back(std::move(piece));
   turn.batch->changed.notify_all();
 }
@@ -385,6 +407,24 @@ void HoldEcho(BatchTurn* turn, HeldEcho&& echo) {
 }
 
 void HoldEcho(BatchTurn* turn, EntryList&& entries) {
+  if (!turn)
+    return;
+  // The turn now holds its text and entries and nothing more of its work:
+  // reckoned as that, its echo may fit now, made here on the turn's own
+  // thread while the turns before it are still being written or printed.
+  bool makeEcho;
+  {
+    std::lock_guard<std::mutex> hold(turn->batch->lock);
+    ChargeHolding(*turn->batch, *turn, BytesOf(entries));
+    makeEcho = ChargeEcho(*turn->batch, *turn);
+  }
+  if (makeEcho) {
+    HeldEcho echo;
+    EchoEntries(entries, &echo);
+    entries = EntryList();  // the text goes before the echo is reckoned as all the turn holds
+    HoldEcho(turn, std::move(echo));
+    return;
+  }
   Piece piece;
   piece.entries = std::move(entries);
   piece.isEcho = true;

@@ -65,5 +65,6 @@ bool MayHoldEcho(BatchTurn* turn);
 // Hands the echo, made and held back, on to its place in the turn's text.
 void HoldEcho(BatchTurn* turn, HeldEcho&& echo);
 // Keeps the entries, whose echo comes next in the turn's text, until their
-// echo lines are made: when the turn is printed, or before.
+// echo lines are made: at once on this thread when the memory allows, else
+// when the turn is printed, or before.
 void HoldEcho(BatchTurn* turn, EntryList&& entries);

@@ -6,10 +6,12 @@
 #include "driver/batch.h"
 
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/open_file.h"
+#include "base/positional_io.h"
 #include "console/console.h"
 #include "notify/language_switch.h"
 #include "source/encoding.h"
@@ -32,11 +34,33 @@ std::string_view TextBytes(const ParsedSource& parsed) {
   return {reinterpret_cast<const char*>(parsed.entries.block.data()), 2 * parsed.textUnits};
 }
 
+// The table that a turn replaces, dropped from the system's cache on a
+// thread of its own while the turn reads, parses and sorts its text: once
+// replaced, all its cached pages would be dropped at once, in the commit
+// (20 ms for the table of a million entries).
+class OlderTableDrop {
+ public:
+  explicit OlderTableDrop(const std::string& name)
+      : thread_([table = "b" + name] { DropCachedPages(table.c_str()); }) {}
+  ~OlderTableDrop() { Wait(); }
+  OlderTableDrop(const OlderTableDrop&) = delete;
+  OlderTableDrop& operator=(const OlderTableDrop&) = delete;
+
+  void Wait() {
+    if (thread_.joinable())
+      thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
 }  // namespace
 
 FileResult TakeTurn(const std::string& name, const TurnHooks& hooks, BatchTurn* turn) {
   PrintWithName("Processing '", name, "'...\r\n");
   PassOn(turn);  // the progress line is printed as soon as its turn comes
+  OlderTableDrop olderTable(name);
   FileResult result;
   TextBlock text;
   if (hooks.textMemory)
@@ -85,6 +109,7 @@ FileResult TakeTurn(const std::string& name, const TurnHooks& hooks, BatchTurn* 
   // file after another.
   const std::function<bool()> roomWait = [turn] { return WaitForRoom(turn); };
   bool written;
+  olderTable.Wait();  // before the new table is written, so that only the older one's pages go
   BeginTableWrite(turn);
   if (hooks.written) {
     written = EchoAndWriteStringTable(name, parsed.entries, result.reason);

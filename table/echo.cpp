@@ -57,11 +57,11 @@ void EchoInChunks(const EntryList& aEntries, size_t chunkEntries, size_t window,
   const size_t chunks = count == 0 ? 1 : (count + chunkEntries - 1) / chunkEntries;
   auto first = [chunkEntries](size_t c) { return c * chunkEntries; };
   auto last = [count, chunkEntries](size_t c) { return std::min(count, (c + 1) * chunkEntries); };
-  // The lines of chunk c, held in `lines`; a held echo keeps them, so they
-  // get about the room they take.
+  // The lines of chunk c, held in `lines`, which get about the room they
+  // take: a held echo keeps them, and a slot's buffer is used again for
+  // later chunks.
   auto hold = [&](size_t c, std::string& lines) {
-    if (held)
-      lines.reserve(EchoBytes(aEntries, first(c), last(c)));
+    lines.reserve(EchoBytes(aEntries, first(c), last(c)));
     ConsoleHold into(lines);
     EchoRange(aEntries, first(c), last(c));
   };

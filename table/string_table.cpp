@@ -33,7 +33,15 @@ const size_t kRegionRoom = 1 << 20;
 
 // The pass goes over the entries in chunks of this many, each of which
 // writes its own stretch of the offset records, the keys and the values.
-const size_t kChunkEntries = 512;
+// Each chunk costs its finish three writes and a hand-over between threads
+// besides its bytes: fewer, larger chunks make the finishing thread, the
+// pass's bound, quicker.
+const size_t kChunkEntries = 2048;
+
+// At most this many chunks are between their work and their finish: they
+// keep the finishing thread busy, and more would only take memory (each
+// holds its bytes of the table and of the echo).
+const size_t kChunksInFlight = 6;
 
 // Fewer chunks than this go faster on one thread than they could be shared out.
 const size_t kChunksWorthSharing = 8;
@@ -309,7 +317,7 @@ void PutStringTable(TableSink& sink, const EntryList& aEntries, const Layout& la
   // A small table goes faster on one thread than it could be shared out.
   const bool together =
       (sink.memory || sink.positional) && ChunkCount(aEntries.size()) >= kChunksWorthSharing;
-  const size_t window = together ? ParallelWidth() + 2 : 1;
+  const size_t window = together ? std::min<size_t>(ParallelWidth() + 2, kChunksInFlight) : 1;
   std::vector<ChunkSlot> slots(window);
   auto work = [&](size_t c) { PutChunk(sink, aEntries, layout, c, slots[c % window]); };
   auto finish = [&](size_t c) { FinishChunk(sink, slots[c % window]); };
