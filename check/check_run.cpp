@@ -65,7 +65,7 @@ std::string BaseName(const std::string& path) {
 
 // "dir/bstrings.eng" of "dir/strings.eng".
 std::string TableNameOf(const std::string& source) {
-  return DirectoryOf(source) + "b" + BaseName(source);
+  return DirectoryOf(source) + TableFileName(BaseName(source));
 }
 
 // True when both names lead to the same file.

@@ -18,6 +18,7 @@
 #include "source/listing.h"
 #include "source/parse.h"
 #include "source/source_file.h"
+#include "table/format.h"
 #include "table/key_order.h"
 #include "table/string_table.h"
 
@@ -41,7 +42,7 @@ std::string_view TextBytes(const ParsedSource& parsed) {
 class OlderTableDrop {
  public:
   explicit OlderTableDrop(const std::string& name)
-      : thread_([table = "b" + name] { DropCachedPages(table.c_str()); }) {}
+      : thread_([table = TableFileName(name)] { DropCachedPages(table.c_str()); }) {}
   ~OlderTableDrop() { Wait(); }
   OlderTableDrop(const OlderTableDrop&) = delete;
   OlderTableDrop& operator=(const OlderTableDrop&) = delete;

@@ -3,7 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+// The table made from the source file `sourceName` (a name in a folder, not
+// a path): "bstrings.fre" for "strings.fre".
+inline std::string TableFileName(const std::string& sourceName) { return "b" + sourceName; }
 
 // The first four bytes of every table: "FCOL", the number 0x4C4F4346 stored
 // low byte first.

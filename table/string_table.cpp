@@ -373,7 +373,7 @@ bool ReserveTableRoom(AtomicFile& file, uint64_t size, const std::function<bool(
   return false;
 }
 
-// The table of `aEntries` as "b" + `sourceName`, echoing the entries on the
+// The table of `aEntries` as TableFileName(`sourceName`), echoing the entries on the
 // way when `echo` is set (also when no table can be written), into `held`
 // when it is given. The table gets all its room on disk before a byte of it
 // is written. With `release`, the list is released once the bytes are
@@ -381,7 +381,7 @@ bool ReserveTableRoom(AtomicFile& file, uint64_t size, const std::function<bool(
 bool WriteTableFile(const std::string& sourceName, const EntryList& aEntries, bool echo,
                     HeldEcho* held, EntryList* release, const std::function<bool()>& roomWait,
                     std::string& error) {
-  const std::string ptxtNewFileName = "b" + sourceName;
+  const std::string ptxtNewFileName = TableFileName(sourceName);
   const Layout layout = LayoutOf(aEntries);
   const uint64_t size = TableSize(aEntries.size(), layout);
   {

@@ -24,7 +24,7 @@ bool WriteStringTableTo(FILE* out, const EntryList& aEntries);
 // The same bytes in memory, for a caller that compares tables.
 void StringTableBytes(const EntryList& aEntries, std::string& bytes);
 
-// Writes "b" + `sourceName` in the current directory.
+// Writes TableFileName(`sourceName`) in the current directory.
 // The table goes to a temporary file beside it that gets all its room on
 // disk first and replaces the target only once it is complete and on disk;
 // on any failure the temporary file is removed, an older table stays as it

@@ -14,6 +14,7 @@
 #include "source/listing.h"
 #include "source/parse.h"
 #include "source/source_file.h"
+#include "table/format.h"
 #include "table/key_order.h"
 #include "table/table_reader.h"
 #include "watch/debounce.h"
@@ -108,7 +109,7 @@ void ConvertAllSources(ConvertedFiles& converted, const std::function<void()>& a
     if (ProcessSourceFile(name, hooks).outcome == FileOutcome::kConverted &&
         StampFile(name) == before) {
       file.source = before;
-      file.table = StampFile("b" + name);
+      file.table = StampFile(TableFileName(name));
       file.settled = writers == FileWriters::kNone;
       file.watched = IsWatchedName(name);
       // Of a file that is never converted again only its table's stamp counts.
@@ -134,7 +135,7 @@ RebuildResult RebuildSourceFile(const std::string& name, ConvertedFiles& convert
                                 long long quietFor,
                                 const std::function<void(bool differs)>& written) {
   RebuildResult done;
-  const std::string tableName = "b" + name;
+  const std::string tableName = TableFileName(name);
   const FileStamp before = StampFile(name);
   auto last = converted.find(name);
   if (!before.exists) {
